@@ -167,13 +167,32 @@ Graphics::Graphics(ImageRenderTarget* drawTarget)
     resetClip();
 }
 
-Graphics::Graphics(const Graphics& other) = default;
-Graphics& Graphics::operator=(const Graphics& other) = default;
+Graphics::Graphics(const Graphics& other)
+    : state(other.state), target(other.target), savedTarget(other.savedTarget), batch(other.batch),
+      group(other.group), ownsGroup(false)
+{
+}
+
+Graphics& Graphics::operator=(const Graphics& other)
+{
+    if (this == &other)
+        return *this;
+    FlushBatch();
+    if (state.grouping && ownsGroup)
+        endGroup();
+    state = other.state;
+    target = other.target;
+    savedTarget = other.savedTarget;
+    batch = other.batch;
+    group = other.group;
+    ownsGroup = false;
+    return *this;
+}
 
 Graphics::~Graphics()
 {
     FlushBatch();
-    if (state.grouping)
+    if (state.grouping && ownsGroup)
         endGroup();
 }
 
@@ -294,6 +313,7 @@ void Graphics::beginGroup()
     state.groupRect = Rect(0, 0, width, height);
     group = std::make_shared<GroupSurfaceLease>(TakeGroupSurface(width, height));
     target = group->surface.get();
+    ownsGroup = true;
     state.drawMode = DrawMode::Additive;
     state.grouping = true;
 }
@@ -311,6 +331,7 @@ void Graphics::endGroup()
         target = savedTarget;
     savedTarget = nullptr;
     group.reset();
+    ownsGroup = false;
     state.drawMode = DrawMode::Normal;
     state.grouping = false;
 }
