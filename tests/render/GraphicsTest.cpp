@@ -475,6 +475,41 @@ TEST(Graphics, compositeModesNeedTheirShaderAndCopyTheBackground)
     ReleaseScratchSurfaces();
 }
 
+TEST(Graphics, transformedCompositeDrawsThroughTwoScratchSurfaces)
+{
+    RecordingDevice device;
+    RecordingTarget target(100, 100);
+    PlainImage image(20, 20);
+    SetCompositeShader(DrawMode::Multiply, fakeShader(0));
+    Graphics g(&target);
+    g.SetClipRect(10, 10, 50, 40);
+    g.SetDrawMode(DrawMode::Multiply);
+    Transform scale;
+    scale.Scale(2, 2);
+    g.DrawImageCompositeTransformed(&image, scale, 0, 30, 30);
+
+    // The picture is drawn alone, in mode None, relative to the clip origin...
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].op, "ClearRect");
+    EXPECT_EQ(device.draws[1].op, "DrawImageTransformed");
+    EXPECT_EQ(device.draws[1].x, 20);
+    EXPECT_EQ(device.draws[1].state.drawMode, DrawMode::None);
+    ImageSurface* picture = device.draws[1].target;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->width, 50);
+    EXPECT_GE(picture->height, 40);
+    // ...and composited over the background at the clip origin with the shader.
+    ASSERT_EQ(target.ops(), std::vector<std::string>{"DrawImage2"});
+    EXPECT_EQ(target.calls[0].image, picture);
+    EXPECT_NE(target.calls[0].second, picture);
+    EXPECT_EQ(target.calls[0].x, 10);
+    EXPECT_EQ(target.calls[0].source, FRect(0, 0, 50, 40));
+    EXPECT_EQ(target.calls[0].state.drawMode, DrawMode::None);
+    EXPECT_EQ(target.calls[0].state.shader, fakeShader(0));
+    SetCompositeShader(DrawMode::Multiply, nullptr);
+    ReleaseScratchSurfaces();
+}
+
 TEST(Graphics, straightAlphaImagesBlendInTheStraightMode)
 {
     PlainImage straight(4, 4), premultiplied(4, 4);
