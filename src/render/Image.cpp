@@ -347,6 +347,34 @@ std::vector<std::uint32_t> ImageSurface::ExpandCel(int cel) const
     return ExpandCompressedCel(compressedFrames[static_cast<std::size_t>(cel)], celWidth * celHeight);
 }
 
+std::vector<std::uint32_t> ImageSurface::ExpandAllCels() const
+{
+    std::vector<std::uint32_t> sheet(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    const auto place = [&](const std::vector<std::uint32_t>& cel, int fromX, int fromY, int toX, int toY, int w,
+                           int h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int cx = fromX + x, cy = fromY + y, sx = toX + x, sy = toY + y;
+                if (cx < 0 || cy < 0 || cx >= celWidth || cy >= celHeight || sx < 0 || sy < 0 || sx >= width ||
+                    sy >= height)
+                    continue;
+                sheet[static_cast<std::size_t>(sy) * width + sx] = cel[static_cast<std::size_t>(cy) * celWidth + cx];
+            }
+    };
+    for (int index = 0; index < static_cast<int>(compressedFrames.size()); ++index) {
+        const std::vector<std::uint32_t> cel = ExpandCel(index);
+        if (frames.empty()) {
+            const int cols = std::max(columns, 1);
+            place(cel, 0, 0, (index % cols) * celWidth, (index / cols) * celHeight, celWidth, celHeight);
+        } else if (index < static_cast<int>(frames.size())) {
+            const FrameRecord& f = frames[static_cast<std::size_t>(index)];
+            place(cel, static_cast<int>(f.destOffsetX), static_cast<int>(f.destOffsetY), static_cast<int>(f.sourceX),
+                  static_cast<int>(f.sourceY), static_cast<int>(f.sourceWidth), static_cast<int>(f.sourceHeight));
+        }
+    }
+    return sheet;
+}
+
 std::int64_t ImageSurface::CompressedBytes() const
 {
     std::int64_t total = 0;
@@ -906,6 +934,10 @@ ImageChild::ImageChild(ImageSurface* parentImage) : parent(parentImage)
     columns = parent->columns;
     frames = parent->GetFrames();
     path = parent->path;
+    // A compressed parent has no pixel buffer to build from: the child
+    // starts with its own copy of the expanded sheet.
+    if (parent->GetFlags() & ImageFlags::SingleFrame)
+        pixels = parent->ExpandAllCels();
 }
 
 Rect ImageChild::GetCelRect(int column, int row) const { return parent->GetCelRect(column, row); }

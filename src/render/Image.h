@@ -179,6 +179,8 @@ public:
     int GetCelHeight() const { return celHeight; }
     // A compressed cel expanded to celWidth x celHeight premultiplied ARGB words.
     std::vector<std::uint32_t> ExpandCel(int cel) const;
+    // Every compressed cel expanded back into a width x height sheet.
+    std::vector<std::uint32_t> ExpandAllCels() const;
 
     // ImageRenderTarget.
     void FillPolygon(const FPoint* points, int pointCount, const FRect& clip, const Color& color,

@@ -456,3 +456,19 @@ TEST(ImageSurface, releasingDeviceDataKeepsThePixels)
     EXPECT_FALSE(image.HasPixelBuffer());
     EXPECT_EQ(image.GetPixel(1, 0, 0), 0xFFFFFFFFu);   // recovered from the tiles
 }
+
+TEST(ImageChild, ofACompressedSheetStartsFromTheExpandedCels)
+{
+    RecordingDevice device;
+    std::vector<std::uint32_t> pixels(8 * 4, 0u);
+    pixels[1 * 8 + 6] = 0xFF00AA00u;   // in cel 1
+    ImageSurface sheet;
+    sheet.columns = 2;
+    sheet.SetFlags(ImageFlags::SingleFrame);
+    sheet.SetPixels(true, pixels.data(), 8, 4);
+    auto child = sheet.CreateChild();
+    ASSERT_TRUE(child->HasPixelBuffer());
+    EXPECT_EQ(child->GetPixels()[1 * 8 + 6], 0xFF00AA00u);
+    EXPECT_EQ(child->GetPixels()[0], 0u);
+    ASSERT_TRUE(child->EnsureTextures(device, nullptr));
+}
