@@ -9,11 +9,6 @@ namespace tilvora {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool isNameByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -59,32 +54,6 @@ std::vector<ScriptValue> ScriptEvaluator::EvaluateList()
             break;
     }
     return values;
-}
-
-void ScriptEvaluator::skipBlanks()
-{
-    while (pos_ < text_.size() && isBlank(text_[pos_]))
-        ++pos_;
-}
-
-bool ScriptEvaluator::match(char op)
-{
-    skipBlanks();
-    if (pos_ < text_.size() && text_[pos_] == op) {
-        ++pos_;
-        return true;
-    }
-    return false;
-}
-
-bool ScriptEvaluator::match(char first, char second)
-{
-    skipBlanks();
-    if (pos_ + 1 < text_.size() && text_[pos_] == first && text_[pos_ + 1] == second) {
-        pos_ += 2;
-        return true;
-    }
-    return false;
 }
 
 void ScriptEvaluator::consumeOne()

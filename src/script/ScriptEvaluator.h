@@ -62,10 +62,38 @@ private:
     ScriptValue callRawBuiltin(Builtin builtin, std::string_view raw);
     ScriptValue callNamedLookup(Builtin builtin);
 
-    void skipBlanks();
-    bool match(char op);
-    bool match(char first, char second);
+    // Operators: blanks are skipped, then the bytes are compared; a failed
+    // match consumes nothing but the blanks.
+    void skipBlanks()
+    {
+        // Every blank byte is at most " ", so most calls stop at once.
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ' && isBlank(text_[pos_]))
+            ++pos_;
+    }
+    char peek()  // the next byte after blanks, 0 at the end
+    {
+        skipBlanks();
+        return pos_ < text_.size() ? text_[pos_] : '\0';
+    }
+    bool match(char op)
+    {
+        if (peek() != op)
+            return false;
+        ++pos_;
+        return true;
+    }
+    bool match(char first, char second)
+    {
+        if (peek() != first || pos_ + 1 >= text_.size() || text_[pos_ + 1] != second)
+            return false;
+        pos_ += 2;
+        return true;
+    }
     void consumeOne();  // after blanks, one byte whatever it is
+    static bool isBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
 
     std::string_view text_;
     std::size_t pos_ = 0;

@@ -124,6 +124,62 @@ std::string RealToText(double value)
     return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+const std::string& ScriptValue::noText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+const Color& ScriptValue::noColor()
+{
+    static const Color transparent(0, 0, 0, 0);
+    return transparent;
+}
+
+ScriptValue& ScriptValue::assignSlow(const ScriptValue& other)
+{
+    if (this == &other)
+        return *this;
+    if (kind_ == Kind::String && other.kind_ == Kind::String) {
+        text_ = other.text_;
+        return *this;
+    }
+    this->~ScriptValue();
+    kind_ = other.kind_;
+    copyPayload(other);
+    return *this;
+}
+
+ScriptValue& ScriptValue::moveAssignSlow(ScriptValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    this->~ScriptValue();
+    kind_ = other.kind_;
+    movePayload(std::move(other));
+    return *this;
+}
+
+void ScriptValue::copyPayload(const ScriptValue& other)
+{
+    if (kind_ == Kind::String)
+        new (&text_) std::string(other.text_);
+    else if (kind_ == Kind::Color)
+        new (&color_) Color(other.color_);
+    else
+        number_ = other.number_;
+}
+
+void ScriptValue::movePayload(ScriptValue&& other) noexcept
+{
+    if (kind_ == Kind::String)
+        new (&text_) std::string(std::move(other.text_));
+    else if (kind_ == Kind::Color)
+        new (&color_) Color(other.color_);
+    else
+        number_ = other.number_;
+}
+
 int ScriptValue::toInt() const
 {
     switch (kind_) {
@@ -176,9 +232,7 @@ std::string ScriptValue::toString() const
 
 Color ScriptValue::toColor() const
 {
-    if (kind_ == Kind::Color)
-        return color_;
-    return Color(0, 0, 0, 0);
+    return color();
 }
 
 bool ScriptValue::sameAs(const ScriptValue& other) const

@@ -5,6 +5,7 @@
 #include "render/Color.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,14 +18,53 @@ public:
     // variables never see it, but code that switches on it relies on it).
     enum class Kind : std::uint8_t { Bool = 0, Int = 1, Real = 2, String = 3, Color = 4 };
 
-    ScriptValue() = default;  // int 0, the value of a freshly created table entry
+    ScriptValue() { number_.intValue = 0; }  // int 0, the value of a freshly created table entry
     explicit ScriptValue(bool value) : kind_(Kind::Bool) { number_.boolValue = value; }
     explicit ScriptValue(int value) : kind_(Kind::Int) { number_.intValue = value; }
     explicit ScriptValue(float value) : kind_(Kind::Real) { number_.realValue = value; }
-    explicit ScriptValue(std::string value) : kind_(Kind::String), text_(std::move(value)) {}
-    explicit ScriptValue(std::string_view value) : kind_(Kind::String), text_(value) {}
-    explicit ScriptValue(const char* value) : kind_(Kind::String), text_(value) {}
-    explicit ScriptValue(const Color& value) : kind_(Kind::Color), color_(value) {}
+    explicit ScriptValue(std::string value) : kind_(Kind::String) { new (&text_) std::string(std::move(value)); }
+    explicit ScriptValue(std::string_view value) : kind_(Kind::String) { new (&text_) std::string(value); }
+    explicit ScriptValue(const char* value) : kind_(Kind::String) { new (&text_) std::string(value); }
+    explicit ScriptValue(const Color& value) : kind_(Kind::Color) { new (&color_) Color(value); }
+
+    // Numbers are copied inline; strings and colours out of line.
+    ScriptValue(const ScriptValue& other) : kind_(other.kind_)
+    {
+        if (kind_ < Kind::String)
+            number_ = other.number_;
+        else
+            copyPayload(other);
+    }
+    ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_)
+    {
+        if (kind_ < Kind::String)
+            number_ = other.number_;
+        else
+            movePayload(std::move(other));
+    }
+    ScriptValue& operator=(const ScriptValue& other)
+    {
+        if (kind_ < Kind::String && other.kind_ < Kind::String) {
+            kind_ = other.kind_;
+            number_ = other.number_;
+            return *this;
+        }
+        return assignSlow(other);
+    }
+    ScriptValue& operator=(ScriptValue&& other) noexcept
+    {
+        if (kind_ < Kind::String && other.kind_ < Kind::String) {
+            kind_ = other.kind_;
+            number_ = other.number_;
+            return *this;
+        }
+        return moveAssignSlow(std::move(other));
+    }
+    ~ScriptValue()
+    {
+        if (kind_ == Kind::String)
+            text_.~basic_string();
+    }
 
     Kind kind() const { return kind_; }
     bool isBool() const { return kind_ == Kind::Bool; }
@@ -42,23 +82,36 @@ public:
     std::string toString() const;
     Color toColor() const;  // a colour itself; anything else gives black with alpha 0
 
-    // The payloads without conversion; valid only for the matching kind.
-    const std::string& text() const { return text_; }
-    const Color& color() const { return color_; }
+    // The payloads without conversion: the text of a string ("" for other
+    // kinds) and the colour of a colour (transparent black for other kinds).
+    const std::string& text() const { return kind_ == Kind::String ? text_ : noText(); }
+    const Color& color() const { return kind_ == Kind::Color ? color_ : noColor(); }
 
     // The same kind and the same payload (for tests and change checks; the
     // script operators "==" and "!=" follow their own rules).
     bool sameAs(const ScriptValue& other) const;
 
 private:
-    Kind kind_ = Kind::Int;
+    static const std::string& noText();
+    static const Color& noColor();
+    ScriptValue& assignSlow(const ScriptValue& other);
+    ScriptValue& moveAssignSlow(ScriptValue&& other) noexcept;
+    void copyPayload(const ScriptValue& other);
+    void movePayload(ScriptValue&& other) noexcept;
+
+    // Only the member of the current kind is alive, so that copying and
+    // moving a number is copying a few bytes.
     union Number {
         bool boolValue;
         std::int32_t intValue;
         float realValue;
-    } number_{.intValue = 0};
-    std::string text_;  // Kind::String only; empty otherwise (no allocation)
-    Color color_;       // Kind::Color only
+    };
+    Kind kind_ = Kind::Int;
+    union {
+        Number number_;
+        std::string text_;  // Kind::String
+        Color color_;       // Kind::Color
+    };
 };
 
 // The shared text conversions (leading blanks skipped, optional sign).

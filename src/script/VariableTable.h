@@ -10,9 +10,26 @@
 
 namespace tilvora {
 
+// Plain unsigned byte order, inline (names are short; a library call per
+// comparison would cost more than the comparison).
+struct ByteOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept
+    {
+        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < common; ++i) {
+            const unsigned char x = static_cast<unsigned char>(a[i]);
+            const unsigned char y = static_cast<unsigned char>(b[i]);
+            if (x != y)
+                return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
+
 class VariableTable {
 public:
-    using Map = std::map<std::string, ScriptValue, std::less<>>;
+    using Map = std::map<std::string, ScriptValue, ByteOrder>;
 
     // Get-or-create: a missing name is entered with int 0.
     ScriptValue& operator[](std::string_view name);
