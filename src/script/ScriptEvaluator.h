@@ -8,7 +8,18 @@
 // A primary is "(" expression ")", a call name(arguments) or a bare name
 // (a variable, true/false, a number, or else the word itself as a string).
 // The evaluator never fails: malformed text yields a value by these rules,
-// and text left after the expression is ignored.
+// and text left after the expression is ignored. Blanks before the unchecked
+// ":" of a conditional and ")" of a group are skipped like those before any
+// operator.
+//
+// Choices for the built-ins where the language leaves them open:
+// - a missing argument reads as int 0 (pow(2) is 2 to the 0);
+// - rand with more than two arguments uses the first two;
+// - substring: a negative start counts from 0, a start at or past the end
+//   gives "", a negative length takes the rest of the text;
+// - format and every other data-supplied format text go through FormatText
+//   (SafeFormat.h);
+// - intptr/realptr of an int that is no live property reference give 0.
 #pragma once
 
 #include "script/ScriptValue.h"
