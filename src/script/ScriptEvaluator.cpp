@@ -209,19 +209,22 @@ std::string_view ScriptEvaluator::readName()
 
 ScriptValue ScriptEvaluator::plainName(std::string_view name)
 {
-    if (const ScriptValue* value = table_.Find(name))
-        return *value;
-    if (name == "true")
-        return ScriptValue(true);
-    if (name == "false")
-        return ScriptValue(false);
+    const bool numberWord = isNumberWord(name);  // the empty name included
+    if (!numberWord || table_.MayHoldNumberNames()) {
+        if (const ScriptValue* value = table_.Find(name))
+            return *value;
+    }
     if (name.empty())
         return ScriptValue(std::string());
-    if (isNumberWord(name)) {
+    if (numberWord) {
         if (name.find('.') == std::string_view::npos)
             return ScriptValue(LeadingInt(name));
         return ScriptValue(static_cast<float>(LeadingNumber(name)));
     }
+    if (name == "true")
+        return ScriptValue(true);
+    if (name == "false")
+        return ScriptValue(false);
     return ScriptValue(name);
 }
 

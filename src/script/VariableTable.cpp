@@ -8,6 +8,8 @@ ScriptValue& VariableTable::operator[](std::string_view name)
     auto place = values_.lower_bound(name);
     if (place != values_.end() && place->first == name)
         return place->second;
+    if (!mayHoldNumberNames_)
+        mayHoldNumberNames_ = name.find_first_not_of("0123456789.") == std::string_view::npos;
     return values_.emplace_hint(place, std::string(name), ScriptValue())->second;
 }
 

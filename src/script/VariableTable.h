@@ -42,7 +42,15 @@ public:
 
     void Set(std::string_view name, ScriptValue value);
     bool Remove(std::string_view name);  // false when it was absent
-    void Clear() { values_.clear(); }
+    void Clear()
+    {
+        values_.clear();
+        mayHoldNumberNames_ = false;
+    }
+
+    // False when no name made only of digits and "." was ever entered, so
+    // that the evaluator can read a number without looking it up first.
+    bool MayHoldNumberNames() const { return mayHoldNumberNames_; }
 
     bool empty() const { return values_.empty(); }
     std::size_t size() const { return values_.size(); }
@@ -51,6 +59,7 @@ public:
 
 private:
     Map values_;
+    bool mayHoldNumberNames_ = false;
 };
 
 }  // namespace tilvora

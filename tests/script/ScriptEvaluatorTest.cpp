@@ -124,6 +124,20 @@ TEST(ScriptEvaluator, tokensAndBareWords)
     }, table);
 }
 
+TEST(ScriptEvaluator, variablesHideNumbersAndTheEmptyName)
+{
+    VariableTable table;
+    expectCases({{"10 + 1", ScriptValue(11)}, {"", ScriptValue("")}}, table);
+    table.Set("10", ScriptValue("ten"));
+    table.Set("", ScriptValue(4));
+    expectCases({
+        {"10 + 1", ScriptValue("ten1")},
+        {"10.0", ScriptValue(10.0f)},
+        {"", ScriptValue(4)},
+        {"+", ScriptValue(4)},
+    }, table);
+}
+
 TEST(ScriptEvaluator, arithmeticKinds)
 {
     VariableTable table;
