@@ -9,6 +9,8 @@ namespace {
 
 ScriptHost baseHost;
 ScriptHost* installedHost = &baseHost;
+VariableTable* currentPlayerGlobals = nullptr;
+std::string currentPlayerName;
 
 }  // namespace
 
@@ -19,12 +21,22 @@ std::string ScriptHost::LocalizedText(const std::string&)
 
 std::string ScriptHost::PlayerName()
 {
-    return {};
+    return currentPlayerName;
 }
 
 VariableTable* ScriptHost::PlayerGlobals()
 {
-    return nullptr;
+    return currentPlayerGlobals;
+}
+
+void SetCurrentPlayerGlobals(VariableTable* globals)
+{
+    currentPlayerGlobals = globals;
+}
+
+void SetCurrentPlayerName(const std::string& name)
+{
+    currentPlayerName = name;
 }
 
 ScriptValue ScriptHost::SystemValue(const std::string&)

@@ -1,7 +1,8 @@
 // What the script language needs from the rest of the program: localised
 // texts, the current player, the application's system values and the
 // catalogue ids. The application installs its own host; until then the
-// base class answers as if nothing were loaded.
+// base class answers as if nothing were loaded, except for the current
+// player, which it takes from SetCurrentPlayerGlobals/SetCurrentPlayerName.
 #pragma once
 
 #include "script/ScriptValue.h"
@@ -30,6 +31,11 @@ public:
     virtual int VoiceId(const std::string& name);
     virtual int MusicId(const std::string& name);
 };
+
+// The current player as the profile code makes one current (main thread).
+// The globals are not owned; pass nullptr when no player state exists.
+void SetCurrentPlayerGlobals(VariableTable* globals);
+void SetCurrentPlayerName(const std::string& name);
 
 // The installed host (never null: the base host when none is installed).
 ScriptHost& CurrentScriptHost();

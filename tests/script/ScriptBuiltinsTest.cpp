@@ -225,6 +225,26 @@ TEST(ScriptBuiltins, playerGlobals)
     expectValue("globaldefined(score)", table, ScriptValue(false));
 }
 
+TEST(ScriptBuiltins, theBaseHostFollowsTheCurrentPlayer)
+{
+    VariableTable table;
+    expectValue("global(score)", table, ScriptValue(0));
+    VariableTable first, second;
+    first.Set("score", ScriptValue(5));
+    second.Set("score", ScriptValue(9));
+    SetCurrentPlayerGlobals(&first);
+    SetCurrentPlayerName("Kai");
+    expectValue("global(score)", table, ScriptValue(5));
+    EXPECT_EQ(DisplayText("[player]!", false), "Kai!");
+    SetCurrentPlayerGlobals(&second);  // switching players switches the table
+    expectValue("global(score)", table, ScriptValue(9));
+    SetCurrentPlayerGlobals(nullptr);
+    SetCurrentPlayerName("");
+    expectValue("globaldefined(score)", table, ScriptValue(false));
+    expectValue("global(fresh)", table, ScriptValue(0));
+    EXPECT_FALSE(second.Contains("fresh"));  // no player: nothing is created anywhere
+}
+
 TEST(ScriptBuiltins, hostLookups)
 {
     test::TestHost host;
