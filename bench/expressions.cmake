@@ -1,3 +1,3 @@
-tilvora_bench(expressions_bench
+tilvora_bench(bench_expressions
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExpressionsBench.cpp
   LIBS tilvora_script)
