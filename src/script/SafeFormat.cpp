@@ -73,10 +73,18 @@ LetterKind letterKind(char letter)
     }
 }
 
-// The conversion rebuilt from its checked parts, for the C library.
+// The conversion rebuilt from its checked parts, for the C library, without
+// the flags that C leaves undefined for the letter ("#" with d, i, u and c;
+// "0" with c).
 std::string cleanSpec(const Conversion& c)
 {
-    std::string spec = "%" + c.flags;
+    std::string spec = "%";
+    const bool alternateAllowed = std::string_view("dicu").find(c.letter) == std::string_view::npos;
+    for (char flag : c.flags) {
+        if ((flag == '#' && !alternateAllowed) || (flag == '0' && c.letter == 'c'))
+            continue;
+        spec += flag;
+    }
     if (c.width >= 0)
         spec += std::to_string(c.width);
     if (c.precision >= 0)

@@ -18,6 +18,7 @@ TEST(SafeFormat, conversionsThatFitTheirArguments)
     EXPECT_EQ(FormatText("%c", {65}), "A");
     EXPECT_EQ(FormatText("100%% of %ld", {3}), "100% of 3");  // length letters are ignored
     EXPECT_EQ(FormatText("no conversions", {}), "no conversions");
+    EXPECT_EQ(FormatText("%#x %#d %03c", {255, 5, 66}), "0xff 5   B");  // flags C leaves undefined are dropped
 }
 
 TEST(SafeFormat, aConversionConvertsTheValueItIsGiven)
