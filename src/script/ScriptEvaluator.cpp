@@ -5,6 +5,8 @@
 #include "script/ScriptOperators.h"
 #include "script/VariableTable.h"
 
+#include <utility>
+
 namespace tilvora {
 
 namespace {
@@ -75,7 +77,7 @@ ScriptValue ScriptEvaluator::parseConditional()
     ScriptValue thenValue = parseOr();
     consumeOne();  // the ":", not checked
     ScriptValue elseValue = parseConditional();
-    return condition.toBool() ? thenValue : elseValue;
+    return condition.toBool() ? std::move(thenValue) : std::move(elseValue);
 }
 
 ScriptValue ScriptEvaluator::parseOr()
