@@ -2,6 +2,8 @@
 // the loader chain and alpha images, the writers, damaged files.
 #include "render/ImageDecoders.h"
 #include "render/ImageFile.h"
+#include "files/PakInterface.h"
+#include "files/PakWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +29,10 @@ std::vector<std::uint8_t> readBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// ImageMagick's decoding of a fixture, from the ".rgba" file beside it.
+// Another decoder's reading of a fixture, from the ".rgba" file beside it.
 std::vector<std::uint32_t> reference(const std::string& name)
 {
-    std::vector<std::uint8_t> bytes = readBytes(fixture(name.substr(0, name.rfind('.')) + ".rgba"));
+    std::vector<std::uint8_t> bytes = readBytes(fixture(name + ".rgba"));
     std::vector<std::uint32_t> pixels(bytes.size() / 4);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (std::uint32_t(bytes[i * 4 + 3]) << 24) | (bytes[i * 4] << 16) | (bytes[i * 4 + 1] << 8)
@@ -74,7 +70,7 @@ private:
     fs::path path_;
 };
 
-TEST(ImageFiles, decodesRealFilesAsImageMagickDoes)
+TEST(ImageFiles, decodesRealFilesAsAnotherDecoderDoes)
 {
     const struct {
         const char* name;
@@ -139,7 +135,7 @@ TEST(ImageFiles, loaderOrderAndExactExtensions)
         {fixture("logo.png"), true, 0xFFFF0000},
         {fixture("logo.jpg"), true, 0},            // only the JPEG (blue, checked below)
         {fixture("upper.PNG"), false, 0},          // capitals are not ".png"
-        {fixture("rgba.rgba"), false, 0},          // an existing file with a foreign extension
+        {fixture("rgba.png.rgba"), false, 0},      // an existing file with a foreign extension
         {fixture("grey.jpeg"), false, 0},
         {fixture("missing"), false, 0},
         {fixture("transparent"), true, 0},         // found by the GIF loader, third in line
@@ -152,8 +148,9 @@ TEST(ImageFiles, loaderOrderAndExactExtensions)
         SCOPED_TRACE(c.path);
         std::unique_ptr<ImageData> image = LoadImage(c.path, false);
         ASSERT_EQ(image != nullptr, c.loads);
-        if (image && c.firstPixel)
+        if (image && c.firstPixel) {
             EXPECT_EQ(image->pixels[0], c.firstPixel);
+        }
     }
     std::unique_ptr<ImageData> jpeg = LoadImage(fixture("logo.jpg"), false);
     ASSERT_NE(jpeg, nullptr);
@@ -210,6 +207,29 @@ TEST(ImageFiles, alphaImageFallsBackToPathWithUnderscore)
     ASSERT_TRUE(alpha && image);
     for (std::size_t i = 0; i < image->pixels.size(); ++i)
         EXPECT_EQ(image->pixels[i] >> 24, alpha->pixels[i] & 0xFF);
+}
+
+TEST(ImageFiles, loadsFromTheMountedPack)
+{
+    ScratchFolder scratch;
+    std::string error;
+    ASSERT_TRUE(WritePack(scratch / "images.pak",
+                          {{"images\\logo.jpg", readBytes(fixture("logo.jpg"))},
+                           {"images\\photo.jpg", readBytes(fixture("photo.jpg"))},
+                           {"images\\_photo.jpg", readBytes(fixture("_photo.jpg"))}},
+                          error))
+        << error;
+    PakInterface pak;
+    ASSERT_EQ(RegisteredPakInterface(), &pak);
+    ASSERT_TRUE(pak.AddPack(scratch / "images.pak"));
+
+    std::unique_ptr<ImageData> logo = LoadImage("images/logo", false);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_LE(largestDifference(logo->pixels[0], 0xFF0000FF), 2);
+    std::unique_ptr<ImageData> photo = LoadImage("images\\photo.jpg", true);
+    std::unique_ptr<ImageData> alpha = LoadImage(fixture("_photo.jpg"), false);
+    ASSERT_TRUE(photo && alpha);
+    EXPECT_EQ(photo->pixels[5] >> 24, alpha->pixels[5] & 0xFF);
 }
 
 TEST(ImageFiles, pngWriterRoundTripsStraightPixels)
@@ -403,7 +423,7 @@ TEST(GifDecoder, handMadeStreams)
         {"code beyond the next free code stops", {clear, 1, 7, 0, 0}, {kGreen, 0, 0, 0, 0, 0, 0, 0}},
         {"string code right after a clear stops", {clear, 6, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"index beyond the table is transparent black", {clear, 3, 0, 2, end}, {0, kRed, 0, 0, 0, 0, 0, 0}},
-        {"stream ends without an end code", {clear, 0, 1}, {kRed, kGreen, 0, 0, 0, 0, 0, 0}},
+        {"stream ends without an end code", {clear, 0, 1, 0, 1}, {kRed, kGreen, kRed, kGreen, 0, 0, 0, 0}},
         {"codes after the last pixel are ignored", {clear, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, std::vector<std::uint32_t>(8, kRed)},
     };
     for (const auto& c : cases) {
@@ -451,7 +471,7 @@ TEST(GifDecoder, overFullTableStopsUnlessCleared)
         std::vector<int> stream = codes;
         if (clearFirst)
             stream.push_back(4);
-        stream.push_back(1);
+        stream.insert(stream.end(), {1, 5});
         gif.codeStream = packCodes(stream, 2);
         std::vector<std::uint8_t> bytes = gif.bytes();
         std::unique_ptr<ImageData> image = DecodeGif(bytes.data(), bytes.size());
