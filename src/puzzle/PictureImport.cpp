@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tilvora {
 
@@ -132,6 +133,24 @@ int MostClues(const std::vector<int>& cells, int size)
     return static_cast<int>(most);
 }
 
+// Whether a cell has an edge neighbour of its own kind (or the border, for a
+// hole): retouches that grow or dent the outline look better than stray dots.
+bool TouchesSameKind(const std::vector<int>& cells, int cell, int size)
+{
+    const int x = cell / size, y = cell % size;
+    const int kind = cells[cell];
+    const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& n : neighbours) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= size || n[1] >= size) {
+            if (kind == 0)
+                return true;
+        } else if (cells[static_cast<std::size_t>(n[0]) * size + n[1]] == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Flips undecided cells, those nearest the threshold first, keeping the flip
 // that leaves the fewest undecided cells, until line logic solves the grid.
 bool Retouch(std::vector<int>& cells, const CellSamples& samples, double threshold, int size,
@@ -151,16 +170,18 @@ bool Retouch(std::vector<int>& cells, const CellSamples& samples, double thresho
         bool found = false;
         std::vector<int> bestCells;
         Attempt best;
+        std::pair<int, std::size_t> bestKey;  // (stray dot, undecided cells left)
         for (int cell : candidates) {
             std::vector<int> trial = cells;
             trial[cell] = 1 - trial[cell];
             Attempt tried = Solve(trial, size);
-            const std::size_t left = tried.solved ? 0 : tried.undecided.size();
-            const std::size_t bestLeft = best.solved ? 0 : best.undecided.size();
-            if (!found || left < bestLeft) {
+            const std::pair<int, std::size_t> key(TouchesSameKind(trial, cell, size) ? 0 : 1,
+                                                  tried.solved ? 0 : tried.undecided.size());
+            if (!found || key < bestKey) {
                 found = true;
                 best = tried;
                 bestCells = trial;
+                bestKey = key;
             }
         }
         if (!found)
