@@ -24,7 +24,7 @@ INTRODUCTION = [
     ("tree", "Fir tree", "Small pictures, big ideas: the columns help the rows.",
      ["..g..", ".ggg.", "ggggg", "..b..", ".bbb."], {"g": "dark_green", "b": "brown"}),
     ("fish", "Little fish", "A little fish from the harbour has found its way here.",
-     ["..o..", ".oo.o", "ooooo", ".oo.o", "..o.."], {"o": "orange"}),
+     [".oo..", "oOo.o", "ooooo", "ooo.o", ".oo.."], {"o": "orange"}),
     ("mushroom", "Mushroom", "Red caps with white spots grow in the shade of the garden.",
      [".rwr.", "rrrrw", "wrrrr", "..c..", ".ccc."], {"r": "red", "w": "white", "c": "cream"}),
     ("bell", "Bell", "Rung at the start of every lesson.",
@@ -178,12 +178,14 @@ OBSERVATORY = [
 
 SKETCHBOOK = [
     (E(0x270F), "pencil", "Pencil", "Every picture begins with a line."),
-    (E(0x1F58C), "brush", "Paint brush", "A splash of colour."),
-    (E(0x2702), "scissors", "Scissors", "Cut along the dotted line."),
-    (E(0x1F4CE), "paperclip", "Paper clip", "Holds the pages together."),
     (E(0x1F58D), "crayon", "Crayon", "Stay inside the lines."),
     (E(0x1F4CC), "pin", "Pin", "Pinned to the board."),
     (E(0x1F4D0), "setsquare", "Set square", "For straight lines and right angles."),
+    (E(0x1F4D3), "notebook", "Notebook", "Every page a new idea."),
+    (E(0x1F58A), "pen", "Pen", "Sign your name here."),
+    (E(0x2702), "scissors", "Scissors", "Cut along the dotted line."),
+    (E(0x1F58C), "brush", "Paint brush", "A splash of colour."),
+    (E(0x1F4CE), "paperclip", "Paper clip", "Holds the pages together."),
 ]
 
 TOYBOX = [
