@@ -1,0 +1,282 @@
+// tilvora-tool puzzles: proves the shipped puzzles solvable by line logic,
+// turns pictures into puzzles, and serves the puzzle generator.
+#include "ToolCommands.h"
+
+#include "files/FatalMessage.h"
+#include "files/Localization.h"
+#include "files/Pack.h"
+#include "files/PakInterface.h"
+#include "files/XMLParser.h"
+#include "puzzle/LineSolver.h"
+#include "puzzle/PuzzleCatalogue.h"
+#include "puzzle/PuzzleCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tilvora;
+
+namespace {
+
+// Grid text as in puzzles.xml: rows of '0'/'1' separated by blanks, into
+// columns (solution[x][y]). false when a row holds another character.
+bool ParseGridText(const std::string& text, std::vector<std::vector<int>>& solution)
+{
+    solution.clear();
+    std::istringstream rows(text);
+    std::string row;
+    int y = 0;
+    while (rows >> row) {
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            if (row[x] != '0' && row[x] != '1')
+                return false;
+            if (solution.size() <= x)
+                solution.emplace_back();
+            solution[x].resize(y + 1, 0);
+            solution[x][y] = row[x] - '0';
+        }
+        ++y;
+    }
+    for (auto& column : solution)
+        column.resize(y, 0);
+    return true;
+}
+
+// One grid per input line; one answer per line, flushed at once, so that a
+// generator can keep this process open and ask many times:
+//   "solved SWEEPS LINE_SOLVES", "stuck UNKNOWN SWEEPS x,y ..." or "bad".
+int RunSolve()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::vector<int>> solution;
+        if (!ParseGridText(line, solution) || solution.empty()) {
+            std::printf("bad\n");
+            std::fflush(stdout);
+            continue;
+        }
+        std::vector<LineClue> columns, rows;
+        CluesOfSolution(solution, columns, rows);
+        const LineSolveResult result = SolveByLines(columns, rows);
+        if (result.complete) {
+            std::printf("solved %d %d\n", result.sweeps, result.lineSolves);
+        } else {
+            int unknown = 0;
+            std::string cells;
+            const int height = static_cast<int>(rows.size());
+            for (std::size_t i = 0; i < result.cells.size(); ++i) {
+                if (result.cells[i] != CellState::unknown)
+                    continue;
+                ++unknown;
+                cells += " " + std::to_string(i / height) + "," + std::to_string(i % height);
+            }
+            std::printf("stuck %d %d%s\n", unknown, result.sweeps, cells.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+
+// Where the definition files come from: a data folder or a pack.
+class DataSource {
+public:
+    bool open(const std::string& path)
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            folder_ = path;
+            return true;
+        }
+        pak_ = std::make_unique<PakInterface>();
+        return pak_->AddPack(path);
+    }
+
+    // false when the file is missing.
+    bool read(const std::string& name, std::string& bytes) const
+    {
+        if (!pak_) {
+            std::ifstream in(std::filesystem::path(folder_) / name, std::ios::binary);
+            if (!in)
+                return false;
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return true;
+        }
+        const auto found = pak_->Catalogue().find(PakInterface::NormalizeName(name));
+        if (found == pak_->Catalogue().end())
+            return false;
+        const PakRecord& record = found->second;
+        bytes.resize(record.size);
+        for (std::uint64_t i = 0; i < record.size; ++i)
+            bytes[i] = static_cast<char>(record.collection->data[record.start + i] ^ kPackKey);
+        return true;
+    }
+
+private:
+    std::string folder_;
+    std::unique_ptr<PakInterface> pak_;
+};
+
+// The numeric script constants of constants.xml; expressions that are not
+// plain numbers are left out (the checker needs only plain counts).
+class ConstantNumbers : public Parser {
+public:
+    ConstantNumbers(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+
+    void OnElementStart(const std::string& name) override
+    {
+        if (name != "define")
+            return;
+        for (const auto& [key, text] : CurrentEvent().attributes) {
+            int value = 0;
+            if (StringToInt(text, value))
+                values[key] = value;
+        }
+    }
+
+    std::map<std::string, int> values;
+};
+
+// The cel count of the ArtTiles image declared in assets.xml (0 when absent).
+class ArtTilesDeclaration : public Parser {
+public:
+    ArtTilesDeclaration(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+
+    void OnElementStart(const std::string& name) override
+    {
+        if (name != "image" || GetAttribute("name") != "ArtTiles")
+            return;
+        cels = std::max(1, GetAttributeInt("cols", 1)) * std::max(1, GetAttributeInt("rows", 1));
+    }
+
+    int cels = 0;
+};
+
+struct LoadedData {
+    PuzzleCatalogue catalogue;
+    PuzzleCheckLimits limits;
+    bool hasTexts = false;
+    std::vector<std::string> problems;  // of the data as a whole
+};
+
+bool LoadData(const DataSource& source, LoadedData& data)
+{
+    std::vector<std::string> fatal;
+    const FatalMessageHandler previous =
+        SetFatalMessageHandler([&fatal](const std::string& message) { fatal.push_back(message); });
+    std::string bytes;
+    bool found = source.read("properties/puzzles.xml", bytes);
+    if (found) {
+        PuzzleStats puzzles(data.catalogue, bytes, "properties/puzzles.xml");
+        if (source.read("properties/game.xml", bytes))
+            GameStats game(data.catalogue, bytes, "properties/game.xml");
+        else
+            data.problems.push_back("properties/game.xml is missing");
+        if (source.read("properties/sets.xml", bytes))
+            SetStats sets(data.catalogue, bytes, "properties/sets.xml");
+        else
+            data.problems.push_back("properties/sets.xml is missing");
+        if (source.read("properties/constants.xml", bytes)) {
+            ConstantNumbers constants(bytes, "properties/constants.xml");
+            data.limits.maxNumberCount = constants.values["max_number_count"];
+            data.limits.shades = constants.values["shades"];
+        }
+        if (data.limits.maxNumberCount < 1 || data.limits.shades < 1)
+            data.problems.push_back("constants.xml needs max_number_count and shades of at least 1");
+        if (source.read("properties/assets.xml", bytes))
+            data.limits.artTileCels = ArtTilesDeclaration(bytes, "properties/assets.xml").cels;
+        if (data.limits.artTileCels == 0)
+            std::printf("note: no ArtTiles image in assets.xml; picture cells checked against \"ZZ\" only\n");
+        ClearTexts();
+        ClearSetTexts();
+        if (source.read("properties/localization.xml", bytes)) {
+            MyLocalization texts(bytes, "properties/localization.xml");
+            data.hasTexts = true;
+        }
+    }
+    SetFatalMessageHandler(previous);
+    for (const std::string& message : fatal)
+        data.problems.push_back(message);
+    return found;
+}
+
+// Display name and per-set puzzle text of every puzzle of a listed set.
+void CheckTexts(const PuzzleCatalogue& catalogue, PuzzleCheckResult& result)
+{
+    if (!HasText(result.name))
+        result.problems.push_back("localization.xml has no display name for it");
+    const SetInfo* set = catalogue.GetSetInfo(result.mode, result.set);
+    if (set && GetPuzzleText(set->name, result.puzzle).empty())
+        result.problems.push_back("localization.xml has no puzzle text for it in set " + set->name);
+}
+
+void PrintResult(const PuzzleCheckResult& result)
+{
+    std::printf("mode %d set %2d puzzle %2d  %-26s %2dx%-2d  sweeps %2d  lines %4d  %s",
+                result.mode, result.set, result.puzzle, result.name.c_str(), result.size,
+                result.size, result.sweeps, result.lineSolves, result.passed() ? "ok" : "FAILED:");
+    for (std::size_t i = 0; i < result.problems.size(); ++i)
+        std::printf("%s %s", i == 0 ? "" : ";", result.problems[i].c_str());
+    std::printf("\n");
+}
+
+int RunCheck(const std::vector<std::string>& args)
+{
+    if (args.size() > 2) {
+        std::fprintf(stderr, "usage: tilvora-tool puzzles check [DIR|PAK]\n");
+        return 2;
+    }
+    std::string path = args.size() == 2 ? args[1] : "data";
+    std::error_code error;
+    if (args.size() < 2 && !std::filesystem::is_directory(path, error))
+        path = "main.pak";
+    DataSource source;
+    if (!source.open(path)) {
+        std::fprintf(stderr, "puzzles: %s is neither a data folder nor a readable pack\n", path.c_str());
+        return 1;
+    }
+    LoadedData data;
+    if (!LoadData(source, data)) {
+        std::fprintf(stderr, "puzzles: %s has no properties/puzzles.xml\n", path.c_str());
+        return 1;
+    }
+    for (const std::string& problem : CheckCatalogueShape(data.catalogue))
+        data.problems.push_back(problem);
+    int passed = 0, failed = 0;
+    for (PuzzleCheckResult& result : CheckPuzzles(data.catalogue, data.limits)) {
+        if (data.hasTexts)
+            CheckTexts(data.catalogue, result);
+        PrintResult(result);
+        ++(result.passed() ? passed : failed);
+    }
+    for (const std::string& problem : data.problems)
+        std::printf("catalogue: %s\n", problem.c_str());
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && data.problems.empty() ? 0 : 1;
+}
+
+int RunPuzzles(const std::vector<std::string>& args)
+{
+    if (!args.empty() && args[0] == "check")
+        return RunCheck(args);
+    if (!args.empty() && args[0] == "solve")
+        return RunSolve();
+    std::fprintf(stderr, "usage: tilvora-tool puzzles check [DIR|PAK] | import IMAGE --size N --name NAME [--shades S] | solve\n");
+    return 2;
+}
+
+tool::CommandRegistration registration({
+    "puzzles",
+    "puzzles check [DIR|PAK] | import IMAGE --size N --name NAME [--shades S] | solve (grid lines on stdin)",
+    RunPuzzles,
+});
+
+}  // namespace
