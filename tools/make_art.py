@@ -384,15 +384,25 @@ def cursor_assets():
         d.rectangle((10 * s, 16 * s, 27 * s, 20 * s), fill=fill)
         d.polygon([(3 * s, 17 * s), (7 * s, 15 * s), (11 * s, 22 * s), (9 * s, 26 * s)], fill=fill,
                   outline=ink, width=int(1.5 * s))
-    declare(g, "images/cursors", "custom_hand", shape(32, 32, hand))
-    declare(g, "images/cursors", "custom_dragging", shape(32, 32, lambda d, s: hand(d, s, True)))
+    # config.xml places the hot spots: the hand's finger tip at (9, 2), the
+    # grabbing hand's palm at (12, 10), the text beam's middle at (8, 12)
+    open_hand = shape(32, 32, hand)
+    declare(g, "images/cursors", "custom_hand", shift(open_hand, -3, 0))
+    fist = shape(32, 32, lambda d, s: hand(d, s, True)).resize((24, 24), Image.LANCZOS)
+    declare(g, "images/cursors", "custom_dragging", shift(fist, -4, -5, 32))
 
     def beam(d, s):
         for col, wd in ((WHITE, 5), (INK, 2)):
-            d.line((16 * s, 5 * s, 16 * s, 27 * s), fill=rgba(col), width=int(wd * s))
-            d.line((11 * s, 4 * s, 21 * s, 4 * s), fill=rgba(col), width=int(wd * s))
-            d.line((11 * s, 28 * s, 21 * s, 28 * s), fill=rgba(col), width=int(wd * s))
+            d.line((8 * s, 3 * s, 8 * s, 21 * s), fill=rgba(col), width=int(wd * s))
+            d.line((4 * s, 2 * s, 12 * s, 2 * s), fill=rgba(col), width=int(wd * s))
+            d.line((4 * s, 22 * s, 12 * s, 22 * s), fill=rgba(col), width=int(wd * s))
     declare(g, "images/cursors", "custom_text", shape(32, 32, beam))
+
+
+def shift(img, dx, dy, size=None):
+    out = new(size or img.width, size or img.height)
+    out.alpha_composite(img, (max(dx, 0), max(dy, 0)), (max(-dx, 0), max(-dy, 0)))
+    return out
 
 
 # --- board -----------------------------------------------------------------------------
@@ -559,7 +569,7 @@ def hud_assets():
     # hint icon: a gem that fills as it charges; cels - 1 = most hints of a size
     steps = max(LAYOUT["grids"][str(n)]["hints"] for n in grid_sizes(LAYOUT))
     cels = []
-    size = 44
+    size = min(56, 220 // max(1, const("max_hints", 3)) - 8)
     for i in range(steps + 1):
         frac = i / steps
         cels.append(hint_cel(size, frac, i == steps))
@@ -657,7 +667,8 @@ def menu_assets():
     dw, dh = LAYOUT["image_sizes"]["Dialog"]
     dlg = panel(dw, dh, inset=8)
     d = ImageDraw.Draw(dlg)
-    d.line((40, 110, dw - 40, 110), fill=rgba(EDGE), width=2)
+    ty = const("dialog_title_y", 40)
+    d.line((40, ty + 44, dw - 40, ty + 44), fill=rgba(EDGE), width=2)
     declare(g, "images/ui", "Dialog", dlg)
     declare(g, "images/ui", "EnterName", panel(320, 150, inset=6))
 
@@ -817,8 +828,9 @@ def selection_assets(pictures):
     pw, ph = LAYOUT["image_sizes"]["ui_Preview"]
     prev = panel(pw, ph, inset=4)
     d = ImageDraw.Draw(prev)
-    d.line((30, 44, pw - 30, 44), fill=rgba(EDGE), width=1)
-    d.line((30, ph - 44, pw - 30, ph - 44), fill=rgba(EDGE), width=1)
+    ny, ty = const("puzzle_preview_name_y", 24), const("puzzle_preview_time_y", 292)
+    d.line((30, ny + 28, pw - 30, ny + 28), fill=rgba(EDGE), width=1)
+    d.line((30, ty - 8, pw - 30, ty - 8), fill=rgba(EDGE), width=1)
     declare(g, "images/select", "ui_Preview", prev)
 
     iw, ih = LAYOUT["image_sizes"]["ui_Puzzle_icon_buttons"]
@@ -965,18 +977,30 @@ def set_picture(name, mode, idx, pics, w, h):
     for i in range(24):
         x, y, r = rng.randrange(0, w), rng.randrange(0, h), rng.randrange(8, 30)
         d.rounded_rectangle((x, y, x + r, y + r), 4, fill=rgba(lighten(color, 0.65)))
-    # up to three of the set's own pictures as framed mosaics
-    chosen = pics[:1] + pics[len(pics) // 2:len(pics) // 2 + 1] + pics[-1:] if len(pics) >= 3 else pics
-    slots = [(30, 70, 130), (155, 55, 150), (295, 70, 130)]
-    if not chosen:
-        draw_text_centered(img, EMBLEMS.get(name, "\u2605"), font("sans", 150), rgba(lighten(color, 0.85)),
-                           w / 2, h / 2 + 10)
-    for (x, y, s), (_, n, cells) in zip(slots if len(chosen) == 3 else [(w // 2 - 80, 60, 160)] * len(chosen),
-                                       chosen):
-        card = panel(s + 16, s + 16, fill=PAPER, inset=0, shadow=False)
-        paste(card, render_picture(cells, s), 8, 8)
-        card = card.rotate(rng.uniform(-4, 4), resample=Image.BICUBIC, expand=True)
-        img.alpha_composite(drop_shadow(card, (2, 4), 4, 100), (x - 8, y - 8))
+    # a mosaic in the colours of the set's own pictures (the pictures
+    # themselves would give the solutions away), and the set's emblem
+    counts = {}
+    for _, n, cells in pics:
+        for row in cells:
+            for v in row:
+                if v >= 0:
+                    c = picture_color(LAYOUT, v)
+                    if c:
+                        counts[c] = counts.get(c, 0) + 1
+    colors = [c for c, _ in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))[:8]] or [color]
+    cell = 22
+    for gy in range(0, h // cell + 1):
+        for gx in range(0, w // cell + 1):
+            band = abs((gx - gy * 1.3) - w / cell / 2 + 4)
+            if band < 7 and rng.random() < 0.85 - band * 0.08:
+                c = colors[rng.randrange(len(colors))]
+                d.rounded_rectangle((gx * cell + 2, gy * cell + 2, gx * cell + cell - 2, gy * cell + cell - 2), 4,
+                                    fill=rgba(c, 210))
+    medal = shape(150, 150, lambda dd, ss: dd.ellipse((4 * ss, 4 * ss, 146 * ss, 146 * ss), fill=rgba(PAPER),
+                                                       outline=rgba(darken(color, 0.2)), width=int(4 * ss)))
+    medal = drop_shadow(medal, (0, 3), 4, 90)
+    draw_text_centered(medal, EMBLEMS.get(name, "\u2605"), font("sans", 80), rgba(darken(color, 0.3)), 75, 76)
+    paste(img, medal, w / 2 - 75, 38)
     title = name.capitalize()
     band = rounded(w - 40, 50, rgba(PAPER, 235), RADIUS, rgba(darken(color, 0.2)), 2)
     paste(img, band, 20, h - 68)
