@@ -438,6 +438,8 @@ def board_assets():
                 d.line((x, 6, x, oy), fill=rgba(mix(PAPER2, INK_SOFT, 0.3)), width=1)
                 d.line((6, y, ox, y), fill=rgba(mix(PAPER2, INK_SOFT, 0.3)), width=1)
         # the outer frame keeps the rounded corners of the panel
+        corners = rounded(w, h, rgba(WHITE), RADIUS).getchannel("A")
+        img.putalpha(Image.composite(img.getchannel("A"), corners, corners))
         frame = rounded(w, h, (0, 0, 0, 0), RADIUS, rgba(EDGE), 2)
         paste(img, frame, 0, 0)
         declare(g, "images/board", "Grid%d" % n, img)
