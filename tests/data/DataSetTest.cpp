@@ -102,6 +102,46 @@ std::pair<int, int> imageSize(const fs::path& path)
     return {0, 0};
 }
 
+// Characters of one image font: the one-character texts of its "...Chars" lists.
+std::set<char> fontCharacters(const std::string& descriptor)
+{
+    std::set<char> chars;
+    std::size_t pos = 0;
+    while ((pos = descriptor.find("Define ", pos)) != std::string::npos) {
+        std::size_t nameEnd = descriptor.find_first_of(" (", pos + 7);
+        // the statement ends at the first ';' outside quotes
+        std::size_t end = pos;
+        for (char quote = 0; end < descriptor.size(); ++end) {
+            char c = descriptor[end];
+            if (quote != 0 && c == '\\')
+                ++end;
+            else if (quote != 0 && c == quote)
+                quote = 0;
+            else if (quote == 0 && (c == '\'' || c == '"'))
+                quote = c;
+            else if (quote == 0 && c == ';')
+                break;
+        }
+        std::string name = descriptor.substr(pos + 7, nameEnd - pos - 7);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "Chars") == 0) {
+            for (std::size_t i = nameEnd; i < end; ++i) {
+                char q = descriptor[i];
+                if (q != '\'' && q != '"')
+                    continue;
+                std::size_t j = i + 1;
+                char c = descriptor[j];
+                if (c == '\\')
+                    c = descriptor[++j];
+                if (descriptor[j + 1] == q)
+                    chars.insert(c);
+                i = j + 1;
+            }
+        }
+        pos = end;
+    }
+    return chars;
+}
+
 struct ImageDecl {
     std::string group;
     std::string path;  // folder + "/" + name
@@ -391,6 +431,32 @@ TEST_F(DataSet, everyNameTheCodeLooksUpIsDeclared)
         const ImageDecl* d = image(cursor);
         ASSERT_NE(d, nullptr) << "cursor " << cursor;
         EXPECT_EQ(d->group, "persistent") << cursor;
+    }
+}
+
+TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
+{
+    std::set<char> used;
+    for (const Element& e : readXml("localization.xml")) {
+        std::string all = e.text;
+        for (const auto& [key, value] : e.attributes)
+            all += value;
+        for (char c : all)
+            if (c != '\n' && c != '\r' && c != '\t')
+                used.insert(c);
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        used.insert(c);  // player names: letters and space
+        used.insert(static_cast<char>(c - 'A' + 'a'));
+    }
+    for (char c : std::string("0123456789: "))
+        used.insert(c);  // times
+    for (const auto& [name, e] : fonts) {
+        if (e.name != "font" || e.attr("path").empty())
+            continue;
+        std::set<char> chars = fontCharacters(readFile(kData / "fonts" / e.attr("path")));
+        for (char c : used)
+            EXPECT_TRUE(chars.count(c)) << "font " << name << " has no glyph for '" << c << "'";
     }
 }
 
