@@ -79,7 +79,9 @@ def kerning_pairs(fnt):
         for b in letters:
             k = fnt.getlength(a + b) - base[a] - base[b]
             k = int(round(k))
-            if k != 0 and quote(a + b) is not None:
+            # pairs with quote characters are left out: a doubled quote
+            # inside a text value would read as one character
+            if k != 0 and "'" not in a + b and '"' not in a + b:
                 pairs.append((a + b, k))
     return pairs
 
