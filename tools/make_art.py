@@ -1027,8 +1027,12 @@ def write_assets_xml():
         groups["game"].append(("sounds", '<sound path="sounds" name="%s"/>' % name))
     for name in audio_names.MUSIC:
         groups["game"].append(("music", '<music path="music" name="%s"/>' % name))
+    # other names for the scripts: the generic click and hover sounds
+    for alias, target in (("click", "Button"), ("hover", "Highlight")):
+        groups["game"].append(("alias", '<alias name="%s" sound="%s"/>' % (alias, target)))
     dynamic = [line for folder, line in groups["game"] if folder.startswith("images/sets/")]
-    files = len(groups["game"]) - len(dynamic)
+    aliases = [line for folder, line in groups["game"] if folder == "alias"]
+    files = len(groups["game"]) - len(dynamic) - len(aliases)
 
     out = ['<?xml version="1.0" encoding="utf-8"?>',
            '<!-- Asset catalogue, written by tools/make_art.py: edit the generator, not this file. -->',
