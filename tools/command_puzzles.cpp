@@ -8,6 +8,8 @@
 #include "files/PakInterface.h"
 #include "files/XMLParser.h"
 #include "puzzle/LineSolver.h"
+#include "puzzle/PictureImport.h"
+#include "render/ImageFile.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "puzzle/PuzzleCheck.h"
 
@@ -154,10 +156,16 @@ public:
     {
         if (name != "image" || GetAttribute("name") != "ArtTiles")
             return;
-        cels = std::max(1, GetAttributeInt("cols", 1)) * std::max(1, GetAttributeInt("rows", 1));
+        cols = std::max(1, GetAttributeInt("cols", 1));
+        rows = std::max(1, GetAttributeInt("rows", 1));
+        cels = cols * rows;
+        path = GetAttribute("path");
     }
 
     int cels = 0;
+    int cols = 0;
+    int rows = 0;
+    std::string path;
 };
 
 struct LoadedData {
@@ -263,8 +271,129 @@ int RunCheck(const std::vector<std::string>& args)
     return failed == 0 && data.problems.empty() ? 0 : 1;
 }
 
+// Difficulty 1 (easy) to 5 from the board size and the passes line logic needs.
+int DifficultyOf(int size, int sweeps)
+{
+    const int base = size <= 5 ? 0 : size <= 10 ? 1 : size <= 20 ? 2 : 3;
+    return std::min(5, 1 + base + (sweeps >= 8 ? 1 : 0));
+}
+
+struct ImportArguments {
+    std::string image;
+    std::string name;
+    std::string dataFolder = "data";
+    int size = 0;
+    int shades = 0;  // 0: the data's "shades" constant
+};
+
+bool ParseImportArguments(const std::vector<std::string>& args, ImportArguments& out)
+{
+    if (args.size() < 2)
+        return false;
+    out.image = args[1];
+    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        int number = 0;
+        if (option == "--name")
+            out.name = value;
+        else if (option == "--data")
+            out.dataFolder = value;
+        else if ((option == "--size" || option == "--shades") && StringToInt(value, number))
+            (option == "--size" ? out.size : out.shades) = number;
+        else
+            return false;
+    }
+    return (args.size() % 2) == 0 && !out.name.empty() && out.size > 0;
+}
+
+// Palette, shades, clue room and grid settings of the data folder.
+bool LoadImportSettings(const std::string& folder, PictureImportOptions& options, PuzzleCatalogue& grids,
+                        std::string& error)
+{
+    DataSource source;
+    std::string bytes;
+    if (!source.open(folder) || !source.read("properties/assets.xml", bytes)) {
+        error = folder + " has no properties/assets.xml";
+        return false;
+    }
+    const ArtTilesDeclaration art(bytes, "properties/assets.xml");
+    if (art.cels == 0) {
+        error = "assets.xml declares no ArtTiles image";
+        return false;
+    }
+    const std::unique_ptr<ImageData> sheet = LoadImage(folder + "/" + art.path + "/ArtTiles", false);
+    if (!sheet) {
+        error = "cannot load " + folder + "/" + art.path + "/ArtTiles";
+        return false;
+    }
+    options.palette = ArtTilePalette(*sheet, art.cols, art.rows);
+    if (source.read("properties/constants.xml", bytes)) {
+        ConstantNumbers constants(bytes, "properties/constants.xml");
+        if (options.shades <= 0)
+            options.shades = constants.values["shades"];
+        options.maxNumberCount = constants.values["max_number_count"];
+    }
+    if (options.shades <= 0) {
+        error = "no --shades and no \"shades\" constant in constants.xml";
+        return false;
+    }
+    if (source.read("properties/game.xml", bytes))
+        GameStats game(grids, bytes, "properties/game.xml");
+    return true;
+}
+
+int RunImport(const std::vector<std::string>& args)
+{
+    ImportArguments arguments;
+    if (!ParseImportArguments(args, arguments)) {
+        std::fprintf(stderr, "usage: tilvora-tool puzzles import IMAGE --size N --name NAME [--shades S] [--data DIR]\n");
+        return 2;
+    }
+    PictureImportOptions options;
+    options.size = arguments.size;
+    options.shades = arguments.shades;
+    PuzzleCatalogue catalogue;
+    std::string error;
+    if (!LoadImportSettings(arguments.dataFolder, options, catalogue, error)) {
+        std::fprintf(stderr, "puzzles import: %s\n", error.c_str());
+        return 1;
+    }
+    const std::unique_ptr<ImageData> image = LoadImage(arguments.image, false);
+    if (!image) {
+        std::fprintf(stderr, "puzzles import: cannot load the picture %s\n", arguments.image.c_str());
+        return 1;
+    }
+    const PictureImportResult result = ImportPicture(*image, options);
+    if (!result.ok) {
+        std::fprintf(stderr, "puzzles import: %s does not make a puzzle with one solution that line logic "
+                     "reaches: %s\n", arguments.image.c_str(), result.reason.c_str());
+        return 1;
+    }
+    const std::string xml = PuzzleElementXml(arguments.name, DifficultyOf(arguments.size, result.sweeps), result);
+
+    // The element goes through the real reader and the same checks as the shipped puzzles.
+    PuzzleStats(catalogue, "<game><mode><set>" + xml + "</set></mode></game>", "import");
+    PuzzleCheckLimits limits;
+    limits.maxNumberCount = options.maxNumberCount;
+    limits.shades = options.shades;
+    limits.artTileCels = static_cast<int>(options.palette.size());
+    const PuzzleCheckResult check = CheckPuzzle(catalogue, 0, 0, 0, limits);
+    for (const std::string& problem : check.problems)
+        std::fprintf(stderr, "puzzles import: %s: %s\n", arguments.name.c_str(), problem.c_str());
+    if (!check.passed())
+        return 1;
+    std::fprintf(stderr, "%s: %dx%d, threshold %.2f, %d cell(s) retouched, line logic in %d sweeps\n",
+                 arguments.name.c_str(), arguments.size, arguments.size, result.threshold, result.retouches,
+                 result.sweeps);
+    std::fputs(xml.c_str(), stdout);
+    return 0;
+}
+
 int RunPuzzles(const std::vector<std::string>& args)
 {
+    if (!args.empty() && args[0] == "import")
+        return RunImport(args);
     if (!args.empty() && args[0] == "check")
         return RunCheck(args);
     if (!args.empty() && args[0] == "solve")

@@ -92,6 +92,9 @@ def build_set(name, size, layout, solver, colours):
         })
     if len(puzzles) < wanted:
         sys.exit("set %s: only %d of %d pictures make puzzles" % (name, len(puzzles), wanted))
+    if name != "introduction":
+        # Easier pictures first; the introduction keeps the order its lessons need.
+        puzzles.sort(key=lambda p: p["sweeps"])
     return puzzles
 
 

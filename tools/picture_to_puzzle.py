@@ -106,6 +106,20 @@ def most_clues(solution):
     return max(max(clue_count(row) for row in solution), max(clue_count(col) for col in solution.T))
 
 
+def touches_same(grid, cell):
+    """Whether a cell has an edge neighbour (or the border, for a hole) of its own kind:
+    retouches that grow or dent the outline look better than stray dots."""
+    y, x = cell
+    size = grid.shape[0]
+    for ny, nx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)):
+        if not (0 <= ny < size and 0 <= nx < size):
+            if grid[y, x] == 0:
+                return True
+        elif grid[ny, nx] == grid[y, x]:
+            return True
+    return False
+
+
 def repair(solution, coverage, threshold, solver, max_flips, trials=14):
     """Flips undecided cells until line logic solves the grid; None when it cannot."""
     solution = solution.copy()
@@ -122,7 +136,8 @@ def repair(solution, coverage, threshold, solver, max_flips, trials=14):
             if trial.sum() == 0:
                 continue
             answer = solver.ask(trial)
-            key = (0 if answer[0] else len(answer[2]), abs(coverage[cell] - threshold))
+            key = (0 if touches_same(trial, cell) else 1, 0 if answer[0] else len(answer[2]),
+                   abs(coverage[cell] - threshold))
             if best is None or key < best[0]:
                 best = (key, trial, answer)
         if best is None:
