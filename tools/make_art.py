@@ -398,6 +398,24 @@ def cursor_assets():
             d.line((4 * s, 22 * s, 12 * s, 22 * s), fill=rgba(col), width=int(wd * s))
     declare(g, "images/cursors", "custom_text", shape(32, 32, beam))
 
+    # pictures for the play board's tool cursors (scripts "brushcursor" and
+    # "shovelcursor"): the tool's tip is the image's top-left corner
+    def brush(d, s):
+        d.line((14 * s, 14 * s, 36 * s, 36 * s), fill=rgba(darken((150, 110, 70), 0.1)), width=int(6 * s))
+        d.line((14 * s, 14 * s, 36 * s, 36 * s), fill=rgba((190, 140, 90)), width=int(3 * s))
+        d.polygon([(1 * s, 1 * s), (8 * s, 3 * s), (17 * s, 12 * s), (12 * s, 17 * s), (3 * s, 8 * s)],
+                  fill=rgba(INK), outline=rgba(WHITE), width=int(1.5 * s))
+        d.polygon([(11 * s, 9 * s), (18 * s, 11 * s), (11 * s, 18 * s), (9 * s, 11 * s)], fill=rgba(INK_SOFT))
+    declare("game", "images/cursors", "cursor_brush", shape(40, 40, brush))
+
+    def shovel(d, s):
+        d.line((12 * s, 12 * s, 34 * s, 34 * s), fill=rgba(darken((150, 110, 70), 0.1)), width=int(5 * s))
+        d.line((12 * s, 12 * s, 34 * s, 34 * s), fill=rgba((190, 140, 90)), width=int(2.5 * s))
+        d.line((30 * s, 38 * s, 38 * s, 30 * s), fill=rgba(INK), width=int(4 * s))
+        d.polygon([(1 * s, 1 * s), (11 * s, 4 * s), (16 * s, 9 * s), (9 * s, 16 * s), (4 * s, 11 * s)],
+                  fill=rgba((170, 178, 186)), outline=rgba(INK), width=int(2 * s))
+    declare("game", "images/cursors", "cursor_shovel", shape(40, 40, shovel))
+
 
 def shift(img, dx, dy, size=None):
     out = new(size or img.width, size or img.height)
@@ -852,6 +870,31 @@ def selection_assets(pictures):
     for mode, idx, name, rec in all_sets(LAYOUT):
         img = set_picture(name, mode, idx, pictures.get(name, []), sw, sh)
         declare(g, "images/sets/%s" % name, "%s_select" % name, img, fmt="JPEG")
+        declare(g, "images/sets/%s" % name, "%s_play_bg" % name, play_background(name, mode, idx), fmt="JPEG")
+    declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
+
+
+def play_background(name, mode, idx):
+    """The scene behind the board: the set's colour, darkened, with its
+    emblem as a faint pattern on the left margin and under the board."""
+    color = SET_COLORS[(idx + 6 * mode) % len(SET_COLORS)] if name else DEEP2
+    top, bottom = mix(color, DEEP, 0.55), mix(color, DEEP, 0.72)
+    img = vgradient(W, H, top, bottom)
+    pattern = new(W, H)
+    emblem = EMBLEMS.get(name, "\u2605") if name else None
+    f = font("sans", 40)
+    rng = seeded("play " + name)
+    d = ImageDraw.Draw(pattern)
+    for gy in range(0, H + 80, 80):
+        for gx in range(0, W + 80, 80):
+            x, y = gx + (40 if (gy // 80) % 2 else 0), gy
+            if emblem:
+                d.text((x, y), emblem, font=f, fill=rgba(lighten(color, 0.3), 26), anchor="mm")
+            else:
+                d.rounded_rectangle((x - 16, y - 16, x + 16, y + 16), 6, fill=rgba(WHITE, 14))
+    del rng
+    img.alpha_composite(pattern)
+    return img
 
 
 def icon_frame(w, h, color, state, locked, current):
