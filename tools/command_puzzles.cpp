@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,7 @@ public:
         if (name != "define")
             return;
         for (const auto& [key, text] : CurrentEvent().attributes) {
+            names.insert(key);
             int value = 0;
             if (StringToInt(text, value))
                 values[key] = value;
@@ -145,15 +147,20 @@ public:
     }
 
     std::map<std::string, int> values;
+    std::set<std::string> names;  // every defined constant, numeric or not
 };
 
-// The cel count of the ArtTiles image declared in assets.xml (0 when absent).
+// The names assets.xml declares, and the cel grid of the ArtTiles image
+// (0 cels when it is not declared).
 class ArtTilesDeclaration : public Parser {
 public:
     ArtTilesDeclaration(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
 
     void OnElementStart(const std::string& name) override
     {
+        static const std::set<std::string> declarations = {"image", "piece", "sound", "voice", "ambience", "music", "alias"};
+        if (declarations.count(name) && HasAttribute("name"))
+            names.insert(GetAttribute("name"));
         if (name != "image" || GetAttribute("name") != "ArtTiles")
             return;
         cols = std::max(1, GetAttributeInt("cols", 1));
@@ -162,6 +169,7 @@ public:
         path = GetAttribute("path");
     }
 
+    std::set<std::string> names;
     int cels = 0;
     int cols = 0;
     int rows = 0;
@@ -171,6 +179,8 @@ public:
 struct LoadedData {
     PuzzleCatalogue catalogue;
     PuzzleCheckLimits limits;
+    std::set<std::string> assetNames;
+    std::set<std::string> constantNames;
     bool hasTexts = false;
     std::vector<std::string> problems;  // of the data as a whole
 };
@@ -196,11 +206,19 @@ bool LoadData(const DataSource& source, LoadedData& data)
             ConstantNumbers constants(bytes, "properties/constants.xml");
             data.limits.maxNumberCount = constants.values["max_number_count"];
             data.limits.shades = constants.values["shades"];
+            data.constantNames = constants.names;
+            data.limits.constantNames = &data.constantNames;
         }
         if (data.limits.maxNumberCount < 1 || data.limits.shades < 1)
             data.problems.push_back("constants.xml needs max_number_count and shades of at least 1");
-        if (source.read("properties/assets.xml", bytes))
-            data.limits.artTileCels = ArtTilesDeclaration(bytes, "properties/assets.xml").cels;
+        if (source.read("properties/assets.xml", bytes)) {
+            ArtTilesDeclaration assets(bytes, "properties/assets.xml");
+            data.limits.artTileCels = assets.cels;
+            data.assetNames = assets.names;
+            data.limits.assetNames = &data.assetNames;
+        } else {
+            std::printf("note: no assets.xml; board images and sounds are not checked\n");
+        }
         if (data.limits.artTileCels == 0)
             std::printf("note: no ArtTiles image in assets.xml; picture cells checked against \"ZZ\" only\n");
         ClearTexts();
