@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,11 +177,28 @@ public:
     std::string path;
 };
 
+// The music names of every set of sets.xml, in file order per mode.
+class SetMusicNames : public Parser {
+public:
+    SetMusicNames(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "music" && !sets.empty())
+            sets.back().second.push_back(GetAttribute("name"));
+        else if (name == "set")
+            sets.emplace_back(GetAttribute("name"), std::vector<std::string>());
+    }
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> sets;  // (set name, music names)
+};
+
 struct LoadedData {
     PuzzleCatalogue catalogue;
     PuzzleCheckLimits limits;
     std::set<std::string> assetNames;
     std::set<std::string> constantNames;
+    std::vector<std::pair<std::string, std::vector<std::string>>> setMusic;
     bool hasTexts = false;
     std::vector<std::string> problems;  // of the data as a whole
 };
@@ -198,9 +216,10 @@ bool LoadData(const DataSource& source, LoadedData& data)
             GameStats game(data.catalogue, bytes, "properties/game.xml");
         else
             data.problems.push_back("properties/game.xml is missing");
-        if (source.read("properties/sets.xml", bytes))
+        if (source.read("properties/sets.xml", bytes)) {
             SetStats sets(data.catalogue, bytes, "properties/sets.xml");
-        else
+            data.setMusic = SetMusicNames(bytes, "properties/sets.xml").sets;
+        } else
             data.problems.push_back("properties/sets.xml is missing");
         if (source.read("properties/constants.xml", bytes)) {
             ConstantNumbers constants(bytes, "properties/constants.xml");
@@ -232,6 +251,35 @@ bool LoadData(const DataSource& source, LoadedData& data)
     for (const std::string& message : fatal)
         data.problems.push_back(message);
     return found;
+}
+
+// What the map, the selection screens and the play screen look up for each
+// listed set: its picture, its map button, its music and its names.
+void CheckSetNames(const LoadedData& data, std::vector<std::string>& problems)
+{
+    const bool hasAssets = data.limits.assetNames != nullptr;
+    for (int mode = 0; mode < PuzzleCatalogue::kModeCount; ++mode) {
+        for (int set = 0; set < data.catalogue.GetSetCount(mode); ++set) {
+            const SetInfo* info = data.catalogue.GetSetInfo(mode, set);
+            std::vector<std::string> assets = {info->name + "_select"};
+            if (mode == 0 && (info->x != 0 || info->y != 0))
+                assets.push_back("map_" + info->name + "_btn");
+            for (const std::string& name : assets)
+                if (hasAssets && !data.assetNames.count(name))
+                    problems.push_back("set " + info->name + ": assets.xml does not declare " + name);
+            if (data.hasTexts && GetText(info->name).empty())
+                problems.push_back("set " + info->name + ": localization.xml has no display name");
+            if (data.hasTexts && mode == 1 && GetText(info->name + "_short").empty())
+                problems.push_back("set " + info->name + ": localization.xml has no " + info->name + "_short");
+        }
+    }
+    for (const auto& [setName, music] : data.setMusic) {
+        if (music.empty())
+            problems.push_back("set " + setName + " has no music");
+        for (const std::string& name : music)
+            if (hasAssets && !data.assetNames.count(name))
+                problems.push_back("set " + setName + ": assets.xml does not declare the music " + name);
+    }
 }
 
 // Display name and per-set puzzle text of every puzzle of a listed set.
@@ -276,6 +324,7 @@ int RunCheck(const std::vector<std::string>& args)
     }
     for (const std::string& problem : CheckCatalogueShape(data.catalogue))
         data.problems.push_back(problem);
+    CheckSetNames(data, data.problems);
     int passed = 0, failed = 0;
     for (PuzzleCheckResult& result : CheckPuzzles(data.catalogue, data.limits)) {
         if (data.hasTexts)
