@@ -261,6 +261,8 @@ def main():
     args = parser.parse_args()
     global OUTPUT
     OUTPUT = args.out
+    if not os.access(args.tool, os.X_OK):
+        sys.exit("no line solver at %s: build it first (ninja -C build tilvora-tool) or pass --tool" % args.tool)
     layout = load_layout()
     art = layout["art_tiles"]
     colours = convert.picture_colours(art["colors"], art["shades"])
