@@ -129,8 +129,18 @@ void CheckLineLogic(const PuzzleInfo& info, PuzzleCheckResult& result)
     const LineSolveResult solved = SolveByLines(columns, rows);
     result.sweeps = solved.sweeps;
     result.lineSolves = solved.lineSolves;
-    if (solved.complete)
+    if (solved.complete) {
+        // Line logic only draws sound conclusions, so a full grid is the
+        // solution; comparing guards the proof against a fault in the solver.
+        const int size = result.size;
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                if (static_cast<int>(solved.cells[static_cast<std::size_t>(x) * size + y]) != info.solution[x][y]) {
+                    result.problems.push_back(Text("line logic reached another grid than the solution at (%d, %d)", x, y));
+                    return;
+                }
         return;
+    }
     int unknown = 0;
     for (CellState cell : solved.cells)
         unknown += cell == CellState::unknown;
