@@ -20,6 +20,8 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +140,7 @@ public:
         if (name != "define")
             return;
         for (const auto& [key, text] : CurrentEvent().attributes) {
+            names.insert(key);
             int value = 0;
             if (StringToInt(text, value))
                 values[key] = value;
@@ -145,15 +148,20 @@ public:
     }
 
     std::map<std::string, int> values;
+    std::set<std::string> names;  // every defined constant, numeric or not
 };
 
-// The cel count of the ArtTiles image declared in assets.xml (0 when absent).
+// The names assets.xml declares, and the cel grid of the ArtTiles image
+// (0 cels when it is not declared).
 class ArtTilesDeclaration : public Parser {
 public:
     ArtTilesDeclaration(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
 
     void OnElementStart(const std::string& name) override
     {
+        static const std::set<std::string> declarations = {"image", "piece", "sound", "voice", "ambience", "music", "alias"};
+        if (declarations.count(name) && HasAttribute("name"))
+            names.insert(GetAttribute("name"));
         if (name != "image" || GetAttribute("name") != "ArtTiles")
             return;
         cols = std::max(1, GetAttributeInt("cols", 1));
@@ -162,15 +170,35 @@ public:
         path = GetAttribute("path");
     }
 
+    std::set<std::string> names;
     int cels = 0;
     int cols = 0;
     int rows = 0;
     std::string path;
 };
 
+// The music names of every set of sets.xml, in file order per mode.
+class SetMusicNames : public Parser {
+public:
+    SetMusicNames(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "music" && !sets.empty())
+            sets.back().second.push_back(GetAttribute("name"));
+        else if (name == "set")
+            sets.emplace_back(GetAttribute("name"), std::vector<std::string>());
+    }
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> sets;  // (set name, music names)
+};
+
 struct LoadedData {
     PuzzleCatalogue catalogue;
     PuzzleCheckLimits limits;
+    std::set<std::string> assetNames;
+    std::set<std::string> constantNames;
+    std::vector<std::pair<std::string, std::vector<std::string>>> setMusic;
     bool hasTexts = false;
     std::vector<std::string> problems;  // of the data as a whole
 };
@@ -188,19 +216,28 @@ bool LoadData(const DataSource& source, LoadedData& data)
             GameStats game(data.catalogue, bytes, "properties/game.xml");
         else
             data.problems.push_back("properties/game.xml is missing");
-        if (source.read("properties/sets.xml", bytes))
+        if (source.read("properties/sets.xml", bytes)) {
             SetStats sets(data.catalogue, bytes, "properties/sets.xml");
-        else
+            data.setMusic = SetMusicNames(bytes, "properties/sets.xml").sets;
+        } else
             data.problems.push_back("properties/sets.xml is missing");
         if (source.read("properties/constants.xml", bytes)) {
             ConstantNumbers constants(bytes, "properties/constants.xml");
             data.limits.maxNumberCount = constants.values["max_number_count"];
             data.limits.shades = constants.values["shades"];
+            data.constantNames = constants.names;
+            data.limits.constantNames = &data.constantNames;
         }
         if (data.limits.maxNumberCount < 1 || data.limits.shades < 1)
             data.problems.push_back("constants.xml needs max_number_count and shades of at least 1");
-        if (source.read("properties/assets.xml", bytes))
-            data.limits.artTileCels = ArtTilesDeclaration(bytes, "properties/assets.xml").cels;
+        if (source.read("properties/assets.xml", bytes)) {
+            ArtTilesDeclaration assets(bytes, "properties/assets.xml");
+            data.limits.artTileCels = assets.cels;
+            data.assetNames = assets.names;
+            data.limits.assetNames = &data.assetNames;
+        } else {
+            std::printf("note: no assets.xml; board images and sounds are not checked\n");
+        }
         if (data.limits.artTileCels == 0)
             std::printf("note: no ArtTiles image in assets.xml; picture cells checked against \"ZZ\" only\n");
         ClearTexts();
@@ -214,6 +251,35 @@ bool LoadData(const DataSource& source, LoadedData& data)
     for (const std::string& message : fatal)
         data.problems.push_back(message);
     return found;
+}
+
+// What the map, the selection screens and the play screen look up for each
+// listed set: its picture, its map button, its music and its names.
+void CheckSetNames(const LoadedData& data, std::vector<std::string>& problems)
+{
+    const bool hasAssets = data.limits.assetNames != nullptr;
+    for (int mode = 0; mode < PuzzleCatalogue::kModeCount; ++mode) {
+        for (int set = 0; set < data.catalogue.GetSetCount(mode); ++set) {
+            const SetInfo* info = data.catalogue.GetSetInfo(mode, set);
+            std::vector<std::string> assets = {info->name + "_select"};
+            if (mode == 0 && (info->x != 0 || info->y != 0))
+                assets.push_back("map_" + info->name + "_btn");
+            for (const std::string& name : assets)
+                if (hasAssets && !data.assetNames.count(name))
+                    problems.push_back("set " + info->name + ": assets.xml does not declare " + name);
+            if (data.hasTexts && GetText(info->name).empty())
+                problems.push_back("set " + info->name + ": localization.xml has no display name");
+            if (data.hasTexts && mode == 1 && GetText(info->name + "_short").empty())
+                problems.push_back("set " + info->name + ": localization.xml has no " + info->name + "_short");
+        }
+    }
+    for (const auto& [setName, music] : data.setMusic) {
+        if (music.empty())
+            problems.push_back("set " + setName + " has no music");
+        for (const std::string& name : music)
+            if (hasAssets && !data.assetNames.count(name))
+                problems.push_back("set " + setName + ": assets.xml does not declare the music " + name);
+    }
 }
 
 // Display name and per-set puzzle text of every puzzle of a listed set.
@@ -258,6 +324,7 @@ int RunCheck(const std::vector<std::string>& args)
     }
     for (const std::string& problem : CheckCatalogueShape(data.catalogue))
         data.problems.push_back(problem);
+    CheckSetNames(data, data.problems);
     int passed = 0, failed = 0;
     for (PuzzleCheckResult& result : CheckPuzzles(data.catalogue, data.limits)) {
         if (data.hasTexts)

@@ -8,7 +8,7 @@ tools/puzzle_sources.py:
   data/CREDITS                                      (the puzzle section)
 
 Needs a built tilvora-tool for its line solver:
-  tools/make_properties.py [--tool build/tools/tilvora-tool]
+  tools/make_properties.py [--tool build/tools/tilvora-tool] [--out DIR]
 The same inputs always give the same bytes.
 """
 
@@ -104,8 +104,11 @@ def difficulty(size, sweeps):
     return min(5, 1 + base + (1 if sweeps >= 8 else 0))
 
 
+OUTPUT = ROOT  # the folder that receives data/...; --out changes it
+
+
 def write(path, text):
-    full = os.path.join(ROOT, path)
+    full = os.path.join(OUTPUT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
@@ -239,7 +242,7 @@ def credits_section(layout, catalogue):
 
 def update_credits(section):
     """Replaces the puzzle section of data/CREDITS, keeping every other section."""
-    path = os.path.join(ROOT, "data", "CREDITS")
+    path = os.path.join(OUTPUT, "data", "CREDITS")
     existing = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
     start = existing.find("== Puzzles ==")
     if start < 0:
@@ -254,7 +257,12 @@ def update_credits(section):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", default=os.path.join(ROOT, "build", "tools", "tilvora-tool"))
+    parser.add_argument("--out", default=ROOT, help="write DIR/data/... instead of the source tree")
     args = parser.parse_args()
+    global OUTPUT
+    OUTPUT = args.out
+    if not os.access(args.tool, os.X_OK):
+        sys.exit("no line solver at %s: build it first (ninja -C build tilvora-tool) or pass --tool" % args.tool)
     layout = load_layout()
     art = layout["art_tiles"]
     colours = convert.picture_colours(art["colors"], art["shades"])

@@ -24,7 +24,7 @@ INTRODUCTION = [
     ("tree", "Fir tree", "Small pictures, big ideas: the columns help the rows.",
      ["..g..", ".ggg.", "ggggg", "..b..", ".bbb."], {"g": "dark_green", "b": "brown"}),
     ("fish", "Little fish", "A little fish from the harbour has found its way here.",
-     ["..o..", ".oo.o", "ooooo", ".oo.o", "..o.."], {"o": "orange"}),
+     [".oo..", "oOo.o", "ooooo", "ooo.o", ".oo.."], {"o": "orange"}),
     ("mushroom", "Mushroom", "Red caps with white spots grow in the shade of the garden.",
      [".rwr.", "rrrrw", "wrrrr", "..c..", ".ccc."], {"r": "red", "w": "white", "c": "cream"}),
     ("bell", "Bell", "Rung at the start of every lesson.",
@@ -46,17 +46,17 @@ GARDEN = [
     (E(0x1F333), "tree", "Shade tree", "The best place for a picnic."),
     (E(0x1F341), "maple", "Maple leaf", "Autumn paints the maple bright red."),
     (E(0x1F40C), "snail", "Snail", "It carries its house wherever it goes."),
-    (E(0x1F98B), "butterfly", "Butterfly", "Once a caterpillar, now a butterfly."),
     (E(0x1F41E), "ladybird", "Ladybird", "A gardener's best friend: it eats the aphids."),
-    (E(0x1F41D), "bee", "Honeybee", "A bee visits thousands of flowers a day."),
     (E(0x1F339), "rose", "Rose", "Every rose has its thorns."),
-    (E(0x1F340), "clover", "Lucky clover", "Four leaves bring good luck, they say."),
     (E(0x1F331), "seedling", "Seedling", "Every garden begins with one small seed."),
     (E(0x1FAB4), "pot", "Potted plant", "A little garden for the window sill."),
     (E(0x1F41B), "caterpillar", "Caterpillar", "Always hungry, soon to have wings."),
     (E(0x1F33C), "blossom", "Blossom", "The first blossom of spring."),
     (E(0x1F33F), "herb", "Herb", "Fresh herbs for the kitchen."),
     (E(0x1F342), "leaves", "Fallen leaves", "Leaves to jump in."),
+    (E(0x1F98B), "butterfly", "Butterfly", "Once a caterpillar, now a butterfly."),
+    (E(0x1F41D), "bee", "Honeybee", "A bee visits thousands of flowers a day."),
+    (E(0x1F340), "clover", "Lucky clover", "Four leaves bring good luck, they say."),
 ]
 
 FARMYARD = [
@@ -64,21 +64,21 @@ FARMYARD = [
     (E(0x1F416), "pig", "Pig", "Pigs roll in mud to keep cool."),
     (E(0x1F411), "sheep", "Sheep", "Sheared once a year for wool."),
     (E(0x1F413), "rooster", "Rooster", "The farm's alarm clock."),
-    (E(0x1F410), "goat", "Goat", "Goats will climb anything."),
-    (E(0x1F40E), "horse", "Horse", "A horse can sleep standing up."),
     (E(0x1F986), "duck", "Duck", "Water rolls right off its feathers."),
     (E(0x1F407), "rabbit", "Rabbit", "Long ears hear the fox coming."),
     (E(0x1F408), "cat", "Barn cat", "Keeps the barn free of mice."),
-    (E(0x1F415), "dog", "Sheepdog", "It knows every sheep by name."),
     (E(0x1F424), "chick", "Chick", "Just hatched and already hungry."),
     (E(0x1F95A), "egg", "Egg", "Fresh from the hen house."),
-    (E(0x1F69C), "tractor", "Tractor", "Ploughing the fields before spring."),
     (E(0x1F33D), "corn", "Corn", "Sweet corn in the summer sun."),
     (E(0x1F955), "carrot", "Carrot", "The rabbit's favourite."),
     (E(0x1F401), "mouse", "Field mouse", "Hiding from the barn cat."),
     (E(0x1F983), "turkey", "Turkey", "It struts around the yard."),
     (E(0x1F954), "potato", "Potato", "Dug up from the field."),
     (E(0x1F345), "tomato", "Tomato", "Ripe and red on the vine."),
+    (E(0x1F410), "goat", "Goat", "Goats will climb anything."),
+    (E(0x1F40E), "horse", "Horse", "A horse can sleep standing up."),
+    (E(0x1F415), "dog", "Sheepdog", "It knows every sheep by name."),
+    (E(0x1F69C), "tractor", "Tractor", "Ploughing the fields before spring."),
 ]
 
 KITCHEN = [
@@ -178,12 +178,14 @@ OBSERVATORY = [
 
 SKETCHBOOK = [
     (E(0x270F), "pencil", "Pencil", "Every picture begins with a line."),
-    (E(0x1F58C), "brush", "Paint brush", "A splash of colour."),
-    (E(0x2702), "scissors", "Scissors", "Cut along the dotted line."),
-    (E(0x1F4CE), "paperclip", "Paper clip", "Holds the pages together."),
     (E(0x1F58D), "crayon", "Crayon", "Stay inside the lines."),
     (E(0x1F4CC), "pin", "Pin", "Pinned to the board."),
     (E(0x1F4D0), "setsquare", "Set square", "For straight lines and right angles."),
+    (E(0x1F4D3), "notebook", "Notebook", "Every page a new idea."),
+    (E(0x1F58A), "pen", "Pen", "Sign your name here."),
+    (E(0x2702), "scissors", "Scissors", "Cut along the dotted line."),
+    (E(0x1F58C), "brush", "Paint brush", "A splash of colour."),
+    (E(0x1F4CE), "paperclip", "Paper clip", "Holds the pages together."),
 ]
 
 TOYBOX = [

@@ -95,6 +95,18 @@ void CheckGridSettings(const PuzzleCatalogue& catalogue, int size, std::vector<s
         problems.push_back(Text("grid %d has no room for clue panels", size));
 }
 
+void CheckGridNames(int size, const PuzzleCheckLimits& limits, std::vector<std::string>& problems)
+{
+    if (limits.assetNames)
+        for (const std::string& name : GridAssetNames(size))
+            if (!limits.assetNames->count(name))
+                problems.push_back("assets.xml does not declare " + name);
+    if (limits.constantNames)
+        for (const std::string& name : GridConstantNames(size))
+            if (!limits.constantNames->count(name))
+                problems.push_back("constants.xml does not define " + name);
+}
+
 void CheckClueCounts(const std::vector<LineClue>& columns, const std::vector<LineClue>& rows,
                      const PuzzleCheckLimits& limits, std::vector<std::string>& problems)
 {
@@ -117,8 +129,18 @@ void CheckLineLogic(const PuzzleInfo& info, PuzzleCheckResult& result)
     const LineSolveResult solved = SolveByLines(columns, rows);
     result.sweeps = solved.sweeps;
     result.lineSolves = solved.lineSolves;
-    if (solved.complete)
+    if (solved.complete) {
+        // Line logic only draws sound conclusions, so a full grid is the
+        // solution; comparing guards the proof against a fault in the solver.
+        const int size = result.size;
+        for (int x = 0; x < size; ++x)
+            for (int y = 0; y < size; ++y)
+                if (static_cast<int>(solved.cells[static_cast<std::size_t>(x) * size + y]) != info.solution[x][y]) {
+                    result.problems.push_back(Text("line logic reached another grid than the solution at (%d, %d)", x, y));
+                    return;
+                }
         return;
+    }
     int unknown = 0;
     for (CellState cell : solved.cells)
         unknown += cell == CellState::unknown;
@@ -127,6 +149,20 @@ void CheckLineLogic(const PuzzleInfo& info, PuzzleCheckResult& result)
 }
 
 }  // namespace
+
+std::vector<std::string> GridAssetNames(int size)
+{
+    const std::string n = std::to_string(size);
+    return {"Grid" + n, "G" + n + "TileHighlight", "G" + n + "MarkHighlight", "G" + n + "CursorHighlight",
+            "SmallGrid" + n, "reveal" + n};
+}
+
+std::vector<std::string> GridConstantNames(int size)
+{
+    const std::string n = std::to_string(size);
+    return {"grid_number_col_offset_x_G" + n, "grid_number_col_offset_y_G" + n,
+            "grid_number_row_offset_x_G" + n, "grid_number_row_offset_y_G" + n};
+}
 
 std::vector<std::string> CheckCatalogueShape(const PuzzleCatalogue& catalogue)
 {
@@ -168,6 +204,7 @@ PuzzleCheckResult CheckPuzzle(const PuzzleCatalogue& catalogue, int mode, int se
         !CheckSquare(info->picture, "the picture", result.size, result.problems))
         return result;
     CheckGridSettings(catalogue, result.size, result.problems);
+    CheckGridNames(result.size, limits, result.problems);
     CheckCells(*info, result.size, limits, result.problems);
     if (!result.problems.empty())
         return result;

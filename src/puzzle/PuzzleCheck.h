@@ -3,6 +3,7 @@
 // fit) and the proof that line logic alone reaches its one solution.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,16 @@ struct PuzzleCheckLimits {
     int maxNumberCount = 0;  // most clues a line may have ("max_number_count"); 0 = any
     int shades = 1;          // shades per ArtTiles cel ("shades")
     int artTileCels = 0;     // cels of the ArtTiles image; 0 = unknown, only the two-letter range is checked
+    // Names declared in assets.xml (images, pieces, sounds, aliases) and in
+    // constants.xml; nullptr when that file is not checked. Every grid size
+    // needs its board images, its reveal sound and its clue-layout constants.
+    const std::set<std::string>* assetNames = nullptr;
+    const std::set<std::string>* constantNames = nullptr;
 };
+
+// The asset and constant names a board of size N looks up.
+std::vector<std::string> GridAssetNames(int size);
+std::vector<std::string> GridConstantNames(int size);
 
 struct PuzzleCheckResult {
     int mode = 0;

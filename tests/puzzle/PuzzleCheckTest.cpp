@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace tilvora;
@@ -105,4 +106,29 @@ TEST(PuzzleCheck, setsXmlMustListFewerSetsThanPuzzlesXml)
     SetStats(oneMode, "<sets><mode><set name=\"a\"/></mode></sets>", "sets.xml");
     const auto missing = CheckCatalogueShape(oneMode);
     EXPECT_FALSE(missing.empty());
+}
+
+TEST(PuzzleCheck, everyGridSizeNeedsItsImagesSoundAndClueConstants)
+{
+    const PuzzleCatalogue catalogue = Catalogue(Puzzle("heart", kHeartGrid, kHeartPicture));
+    std::set<std::string> assets, constants;
+    for (const std::string& name : GridAssetNames(5))
+        assets.insert(name);
+    for (const std::string& name : GridConstantNames(5))
+        constants.insert(name);
+    PuzzleCheckLimits limits = Limits();
+    limits.assetNames = &assets;
+    limits.constantNames = &constants;
+    EXPECT_TRUE(CheckPuzzle(catalogue, 0, 0, 0, limits).passed());
+
+    for (const char* missing : {"Grid5", "G5TileHighlight", "SmallGrid5", "reveal5", "grid_number_row_offset_y_G5"}) {
+        std::set<std::string> fewerAssets = assets, fewerConstants = constants;
+        fewerAssets.erase(missing);
+        fewerConstants.erase(missing);
+        limits.assetNames = &fewerAssets;
+        limits.constantNames = &fewerConstants;
+        const PuzzleCheckResult result = CheckPuzzle(catalogue, 0, 0, 0, limits);
+        ASSERT_EQ(result.problems.size(), 1u) << missing;
+        EXPECT_NE(result.problems[0].find(missing), std::string::npos) << result.problems[0];
+    }
 }
