@@ -752,6 +752,8 @@ def menu_assets():
     # centred 74 pixels above its bottom)
     declare(g, "images/ui", "popup_card", panel(440, 300, inset=6))
     declare(g, "images/ui", "letter_paper", letter_paper(620, 560))
+    declare(g, "images/ui", "tutorial_reveal", tutorial_picture("reveal"))
+    declare(g, "images/ui", "tutorial_mark", tutorial_picture("mark"))
     declare(g, "images/ui", "white", new(16, 16, rgba(WHITE)))
     declare(g, "images/ui", "sparkle", sparkle(24))
     stars = []
@@ -760,6 +762,43 @@ def menu_assets():
         stars.append(star(40, color, True))
     for i, name in enumerate(("star_complete", "star_hint", "star_mistake")):
         declare(g, "images/ui", name, sheet([stars[2 * i], stars[2 * i + 1]]), cols=2)
+
+
+def tutorial_picture(kind):
+    """A mouse with the button to press lit, and a stroke of cells showing
+    what that button does: tiles for the reveal tool, crosses for marks."""
+    w, h = 220, 120
+
+    def paint(d, s):
+        # the mouse
+        mx, my = 20, 18
+        d.rounded_rectangle((mx * s, my * s, (mx + 54) * s, (my + 84) * s), 26 * s, fill=rgba(WHITE),
+                            outline=rgba(INK), width=int(2.5 * s))
+        left = kind == "reveal"
+        lit = rgba(ACCENT)
+        d.pieslice((mx * s, my * s, (mx + 54) * s, (my + 54) * s), 180, 270, fill=lit if left else rgba(WHITE))
+        d.pieslice((mx * s, my * s, (mx + 54) * s, (my + 54) * s), 270, 360, fill=rgba(WHITE) if left else lit)
+        d.rounded_rectangle((mx * s, my * s, (mx + 54) * s, (my + 84) * s), 26 * s, outline=rgba(INK),
+                            width=int(2.5 * s))
+        d.line(((mx + 27) * s, my * s, (mx + 27) * s, (my + 27) * s), fill=rgba(INK), width=int(2 * s))
+        d.line((mx * s, (my + 27) * s, (mx + 54) * s, (my + 27) * s), fill=rgba(INK), width=int(2 * s))
+        # the stroke over four cells
+        cx, cy, t = 96, 44, 28
+        for i in range(4):
+            x0 = cx + i * t
+            d.rectangle((x0 * s, cy * s, (x0 + t) * s, (cy + t) * s), fill=rgba(PAPER),
+                        outline=rgba(mix(PAPER, INK_SOFT, 0.5)), width=int(1 * s))
+            if kind == "reveal":
+                d.rounded_rectangle(((x0 + 2) * s, (cy + 2) * s, (x0 + t - 2) * s, (cy + t - 2) * s), 4 * s,
+                                    fill=rgba(INK))
+            else:
+                icon_cross(d, s, x0 + t / 2, cy + t / 2, t * 0.22, rgba(INK_SOFT), 0.3)
+        # the drag arrow under the cells
+        ay = cy + t + 14
+        d.line(((cx + 6) * s, ay * s, (cx + 4 * t - 10) * s, ay * s), fill=rgba(ACCENT_DARK), width=int(3 * s))
+        d.polygon([((cx + 4 * t - 2) * s, ay * s), ((cx + 4 * t - 12) * s, (ay - 6) * s),
+                   ((cx + 4 * t - 12) * s, (ay + 6) * s)], fill=rgba(ACCENT_DARK))
+    return shape(w, h, paint)
 
 
 def letter_paper(w, h):

@@ -2,6 +2,7 @@
 // looks up by name exists, with the shape the code expects, and every file the
 // asset and font catalogues name is present under data/.
 #include "files/Parser.h"
+#include "render/ImageDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,25 +83,19 @@ std::vector<Element> readXml(const std::string& name)
     return reader.elements;
 }
 
-// Width and height of a PNG or JPEG file; {0, 0} when unreadable.
+// Width and height of an image file as the game's decoders read it; {0, 0}
+// when they cannot decode it.
 std::pair<int, int> imageSize(const fs::path& path)
 {
     std::string b = readFile(path);
-    auto u8 = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned>(static_cast<unsigned char>(b[i])) : 0u; };
-    auto be16 = [&](std::size_t i) { return static_cast<int>(u8(i) << 8 | u8(i + 1)); };
-    auto be32 = [&](std::size_t i) { return static_cast<int>(u8(i) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3)); };
-    if (b.size() > 24 && b.compare(1, 3, "PNG") == 0)
-        return {be32(16), be32(20)};
-    if (b.size() > 4 && u8(0) == 0xFF && u8(1) == 0xD8) {
-        std::size_t i = 2;
-        while (i + 9 < b.size() && u8(i) == 0xFF) {
-            unsigned marker = u8(i + 1);
-            if (marker >= 0xC0 && marker <= 0xC3)
-                return {be16(i + 7), be16(i + 5)};
-            i += 2 + be16(i + 2);
-        }
-    }
-    return {0, 0};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.data());
+    std::string ext = path.extension().string();
+    std::unique_ptr<ImageData> image = ext == ".png" ? DecodePng(bytes, b.size())
+                                       : ext == ".jpg" ? DecodeJpeg(bytes, b.size())
+                                                       : nullptr;
+    if (!image)
+        return {0, 0};
+    return {image->width, image->height};
 }
 
 // Characters of one image font: the one-character texts of its "...Chars" lists.
@@ -384,7 +380,9 @@ TEST_F(DataSet, everyFileTheCataloguesNameIsPresent)
     for (const auto& [name, d] : images) {
         EXPECT_FALSE(d.file.empty()) << "image " << name << " (" << d.path << ") has no file";
         if (!d.file.empty()) {
-            EXPECT_GT(d.width, 0) << "image " << name << " is not a readable PNG or JPEG";
+            EXPECT_GT(d.width, 0) << "image " << name << " does not decode";
+            EXPECT_EQ(d.width % d.cols, 0) << "image " << name << ": cels of whole pixels";
+            EXPECT_EQ(d.height % d.rows, 0) << "image " << name << ": cels of whole pixels";
         }
     }
     for (const auto& [name, d] : audio)
@@ -403,7 +401,7 @@ TEST_F(DataSet, everyFileTheCataloguesNameIsPresent)
             std::size_t open = text.find_first_of("'\"", pos);
             std::size_t close = text.find(text[open], open + 1);
             std::string file = text.substr(open + 1, close - open - 1);
-            EXPECT_TRUE(fs::is_regular_file(descriptor.parent_path() / file)) << name << ": " << file;
+            EXPECT_GT(imageSize(descriptor.parent_path() / file).first, 0) << name << ": " << file;
             ++sheets;
             pos = close;
         }
