@@ -9,9 +9,9 @@
 #include "files/XMLParser.h"
 #include "puzzle/LineSolver.h"
 #include "puzzle/PictureImport.h"
-#include "render/ImageFile.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "puzzle/PuzzleCheck.h"
+#include "render/ImageFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +21,9 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tilvora;
@@ -88,7 +88,6 @@ int RunSolve()
     }
     return 0;
 }
-
 
 // Where the definition files come from: a data folder or a pack.
 class DataSource {
@@ -458,14 +457,14 @@ bool ParseImportArguments(const std::vector<std::string>& args, ImportArguments&
     return (args.size() % 2) == 0 && !out.name.empty() && out.size > 0;
 }
 
-// Palette, shades, clue room and grid settings of the data folder.
+// Palette, shades, clue room and grid settings of a data folder or pack.
 bool LoadImportSettings(const std::string& folder, PictureImportOptions& options, PuzzleCatalogue& grids,
                         std::string& error)
 {
     DataSource source;
     std::string bytes;
     if (!source.open(folder) || !source.read("properties/assets.xml", bytes)) {
-        error = folder + " has no properties/assets.xml";
+        error = folder + " has no properties/assets.xml (a data folder or pack)";
         return false;
     }
     const AssetDeclarations assets(bytes, "properties/assets.xml");
@@ -474,9 +473,9 @@ bool LoadImportSettings(const std::string& folder, PictureImportOptions& options
         error = "assets.xml declares no ArtTiles image";
         return false;
     }
-    const std::unique_ptr<ImageData> sheet = LoadImage(folder + "/" + art->path + "/ArtTiles", false);
+    const std::unique_ptr<ImageData> sheet = source.loadImage(art->path, "ArtTiles");
     if (!sheet) {
-        error = "cannot load " + folder + "/" + art->path + "/ArtTiles";
+        error = "cannot load the ArtTiles image of " + folder;
         return false;
     }
     options.palette = ArtTilePalette(*sheet, art->cols, art->rows);
