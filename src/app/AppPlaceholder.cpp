@@ -1,0 +1,1 @@
+// The application library; the application object comes next.
