@@ -113,11 +113,7 @@ ProfileManager::ProfileManager(const PuzzleCatalogue& catalogue, std::string dat
     SelectProfile(selectedIndex_);
 }
 
-ProfileManager::~ProfileManager()
-{
-    for (ProfileEntry& entry : entries_)
-        ForgetCurrentPlayer(&entry.state);
-}
+ProfileManager::~ProfileManager() = default;
 
 void ProfileManager::resetEntries()
 {
