@@ -59,6 +59,8 @@ template <typename String>
 String decodeEntitiesImpl(const String& text)
 {
     using Char = typename String::value_type;
+    if (text.find(Char('&')) == String::npos)
+        return text;
     static const struct { const char* name; char value; } entities[] = {
         {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"quot", '"'},
         {"apos", '\''}, {"nbsp", ' '}, {"cr", '\n'},
@@ -283,6 +285,15 @@ bool EncodingParser::ReadChar(char16_t& out)
 {
     if (failed_)
         return false;
+    if (pushBack_.empty() && decoder_ == Decoder::SingleByte && !atFirstChar_) {
+        // The common case, kept short: one byte is one character.
+        if (bufferPos_ >= buffer_.size())
+            return false;
+        out = static_cast<unsigned char>(buffer_[bufferPos_++]);
+        if (out == kLineFeed)
+            ++lineNumber_;
+        return true;
+    }
     if (!pushBack_.empty()) {
         out = pushBack_.back();
         pushBack_.pop_back();
