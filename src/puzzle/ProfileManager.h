@@ -58,7 +58,7 @@ public:
     // global "player_name".
     void SelectProfile(int index);
     // A different name starts a fresh player in that slot (the empty name
-    // frees it); the same name changes nothing.
+    // frees it); the same name changes nothing. Trailing '/' are dropped.
     void SetProfileName(int index, const std::string& name);
     // Takes the first free slot, or slot 7 when none is free, and selects it.
     int CreateProfile(const std::string& name);
@@ -113,6 +113,10 @@ private:
 
 // dataFolder + "/profiles.xml".
 std::string ProfilePathIn(const std::string& dataFolder);
+
+// The name as the file can hold it: a value ending in '/' right before the
+// tag's '>' would close the element early, so trailing slashes are dropped.
+std::string ProfileNameForFile(std::string name);
 
 // The escapes of the writer: '&', '<' and '"'.
 std::string EscapeProfileName(const std::string& name);

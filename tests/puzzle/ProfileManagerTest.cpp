@@ -283,6 +283,29 @@ TEST(ProfileFile, unknownSetsAndExtraPuzzlesFindARecord)
     EXPECT_EQ(text.find("unlock=\"4\""), std::string::npos);
 }
 
+// A name ending in '/' right before the tag's '>' would close the element
+// and make the rest of the file unreadable: such slashes never reach the file.
+TEST(ProfileFile, trailingSlashesNeverReachTheFile)
+{
+    PuzzleCatalogue catalogue = StandardCatalogue();
+    ProfileManager profiles(catalogue, "/nonexistent", nullptr,
+                            "<profiles selected=\"0\"><profile name=\"Ann/\" extra=\"1\"><state/>"
+                            "</profile></profiles>");
+    EXPECT_EQ(profiles.GetProfile(0).name, "Ann");
+    profiles.SetProfileName(1, "Bo//");
+    profiles.SetProfileName(2, "/");
+    EXPECT_EQ(profiles.GetProfile(1).name, "Bo");
+    EXPECT_EQ(profiles.GetProfile(2).name, "");
+    profiles.GetProfileState(1).progress[0][0].unlock = 2;
+    profiles.SetProfileName(1, "Bo/");  // the same stored name keeps the progress
+    EXPECT_EQ(profiles.GetProfileState(1).progress[0][0].unlock, 2);
+
+    const std::string text = profiles.WriteProfilesText();
+    ProfileManager reread(catalogue, "/nonexistent", nullptr, text);
+    EXPECT_FALSE(reread.WasDamagedOnLoad());
+    EXPECT_EQ(reread.WriteProfilesText(), text);
+}
+
 TEST(ProfileFile, ninthProfileInTheFileIsIgnored)
 {
     PuzzleCatalogue catalogue = StandardCatalogue();
