@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 namespace tilvora {
 namespace {
 
@@ -126,6 +130,34 @@ TEST_F(LocalizationTest, damagedFileKeepsWhatWasRead)
     EXPECT_FALSE(HasText("d"));
     EXPECT_EQ(GetText("a"), "kept");
     EXPECT_EQ(GetText("b"), "also");
+}
+
+TEST_F(LocalizationTest, readsFromThePropertiesFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder =
+        fs::temp_directory_path() / ("tilvora-texts-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder / "properties");
+    std::ofstream(folder / "properties" / "localization.xml")
+        << "<texts>\n  <ok_title>\n    All\n    done\n  </ok_title>\n</texts>\n";
+    fs::current_path(folder);
+    MyLocalization reader;
+    fs::current_path(previous);
+    fs::remove_all(folder);
+
+    EXPECT_EQ(GetText("ok_title"), "All done");  // line breaks of the layout never reach a text
+}
+
+TEST_F(LocalizationTest, missingFileLeavesTheTablesEmpty)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    fs::current_path(fs::temp_directory_path());
+    MyLocalization reader;
+    fs::current_path(previous);
+
+    EXPECT_FALSE(HasText("ok_title"));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 namespace tilvora {
 namespace {
 
@@ -210,6 +214,36 @@ TEST(SetStats, setsAndMusic)
     EXPECT_TRUE(catalogue.GetSetInfo(1, 0)->separate);
     EXPECT_EQ(catalogue.GetSetInfo(1, 1), nullptr);
     ClearMusicIds();
+}
+
+// The readers' plain constructors read "properties/" under the working
+// folder (through the pack layer, which prefers loose files).
+TEST(CatalogueFiles, readFromThePropertiesFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder =
+        fs::temp_directory_path() / ("tilvora-catalogue-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder / "properties");
+    std::ofstream(folder / "properties" / "game.xml") << "<game><grid size=\"5\" mistakes=\"3\"/></game>";
+    std::ofstream(folder / "properties" / "puzzles.xml")
+        << "<game><mode><set><puzzle name=\"one\"><grid>1</grid></puzzle></set></mode></game>";
+    std::ofstream(folder / "properties" / "sets.xml") << "<sets><mode><set name=\"first\"/></mode></sets>";
+    fs::current_path(folder);
+
+    GameCatalogue().Clear();
+    PuzzleStats puzzles;
+    GameStats game;
+    SetStats sets;
+    fs::current_path(previous);
+    fs::remove_all(folder);
+
+    EXPECT_EQ(GameCatalogue().GetGridSettings(5).mistakes, 3);
+    ASSERT_NE(GameCatalogue().GetPuzzleInfo(0, 0, 0), nullptr);
+    EXPECT_EQ(GameCatalogue().GetPuzzleInfo(0, 0, 0)->name, "one");
+    ASSERT_NE(GameCatalogue().GetSetInfo(0, 0), nullptr);
+    EXPECT_EQ(GameCatalogue().GetSetInfo(0, 0)->name, "first");
+    GameCatalogue().Clear();
 }
 
 }  // namespace
