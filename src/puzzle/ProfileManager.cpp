@@ -105,8 +105,12 @@ ProfileManager::ProfileManager(const PuzzleCatalogue& catalogue, std::string dat
     profilePath_ = ProfilePathIn(dataFolder_);
     resetEntries();
     std::string bytes;
-    if (IsRegularFile(profilePath_) && PackReadAll(profilePath_, bytes))
-        readList(std::move(bytes));
+    if (IsRegularFile(profilePath_)) {
+        if (PackReadAll(profilePath_, bytes))
+            readList(std::move(bytes));
+        else
+            damagedOnLoad_ = true;  // unreadable: never overwritten before it is kept aside
+    }
     SelectProfile(selectedIndex_);
 }
 

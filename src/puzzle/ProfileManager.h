@@ -72,7 +72,8 @@ public:
     // The file text of the list, exactly as SaveProfiles writes it.
     std::string WriteProfilesText() const;
 
-    // True when the file existed but could not be read to its end.
+    // True when the file existed but could not be read to its end. Saving
+    // then first copies the old file aside and fails when that copy fails.
     bool WasDamagedOnLoad() const { return damagedOnLoad_; }
     const std::string& ProfilePath() const { return profilePath_; }
 

@@ -412,6 +412,19 @@ TEST(ProfileSave, screenSaverNeverWrites)
     EXPECT_FALSE(fs::exists(fs::path(scratch.path()) / "profiles.xml"));
 }
 
+TEST(ProfileSave, unwritableFolderReportsFailure)
+{
+    ScratchFolder scratch;
+    const std::string notAFolder = scratch.path() + "/plain_file";
+    std::ofstream(notAFolder) << "x";
+    PuzzleCatalogue catalogue = StandardCatalogue();
+    ProfileManager profiles(catalogue, notAFolder);
+    profiles.CreateProfile("Ann");
+
+    EXPECT_FALSE(profiles.SaveProfiles());
+    EXPECT_EQ(readFile(notAFolder), "x");
+}
+
 TEST(ProfileSave, finishingAPuzzleSavesAtOnce)
 {
     ScratchFolder scratch;
