@@ -254,6 +254,11 @@ bool PlayerState::NoteChargedHint()
     return isFirst;
 }
 
+BasicPlayerState* CurrentPlayerState()
+{
+    return currentBasicState;
+}
+
 PlayerState* CurrentPlayer()
 {
     return currentPlayer;

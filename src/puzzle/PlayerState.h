@@ -18,7 +18,8 @@ class BasicPlayerState {
 public:
     virtual ~BasicPlayerState();
 
-    // Makes this state the one whose globals the script layer uses.
+    // Makes this state the one whose globals the script layer uses (the
+    // application's script host answers CurrentPlayerState()->globals).
     virtual void MakeCurrent();
 
     bool started = false;
@@ -126,6 +127,8 @@ private:
     PuzzleProgress* ensurePuzzle(const PuzzleCatalogue& catalogue, int mode, int set, int puzzle);
 };
 
+// The state whose globals the scripts use, or nullptr.
+BasicPlayerState* CurrentPlayerState();
 // The game's current player, or nullptr.
 PlayerState* CurrentPlayer();
 // Clears the current player (and the script layer's player globals) when

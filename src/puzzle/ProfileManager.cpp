@@ -82,6 +82,13 @@ std::string EscapeProfileName(const std::string& name)
     return out;
 }
 
+std::string ProfileNameForFile(std::string name)
+{
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
 std::string ProfilePathIn(const std::string& dataFolder)
 {
     if (dataFolder.empty())
@@ -98,8 +105,12 @@ ProfileManager::ProfileManager(const PuzzleCatalogue& catalogue, std::string dat
     profilePath_ = ProfilePathIn(dataFolder_);
     resetEntries();
     std::string bytes;
-    if (IsRegularFile(profilePath_) && PackReadAll(profilePath_, bytes))
-        readList(std::move(bytes));
+    if (IsRegularFile(profilePath_)) {
+        if (PackReadAll(profilePath_, bytes))
+            readList(std::move(bytes));
+        else
+            damagedOnLoad_ = true;  // unreadable: never overwritten before it is kept aside
+    }
     SelectProfile(selectedIndex_);
 }
 
@@ -113,11 +124,7 @@ ProfileManager::ProfileManager(const PuzzleCatalogue& catalogue, std::string dat
     SelectProfile(selectedIndex_);
 }
 
-ProfileManager::~ProfileManager()
-{
-    for (ProfileEntry& entry : entries_)
-        ForgetCurrentPlayer(&entry.state);
-}
+ProfileManager::~ProfileManager() = default;
 
 void ProfileManager::resetEntries()
 {
@@ -154,7 +161,7 @@ void ProfileManager::OnElementStart(const std::string& name)
     } else if (name == "profile") {
         ++profileIndex_;
         if (profileIndex_ < kProfileCount)
-            entries_[profileIndex_].name = GetAttribute("name");
+            entries_[profileIndex_].name = ProfileNameForFile(GetAttribute("name"));
     } else if (name == "state") {
         readState();
     } else if (name == "mode") {
@@ -318,12 +325,13 @@ void ProfileManager::SetProfileName(int index, const std::string& name)
     if (index < 0 || index >= kProfileCount)
         return;
     ProfileEntry& entry = entries_[index];
-    if (entry.name == name)
+    const std::string storedName = ProfileNameForFile(name);
+    if (entry.name == storedName)
         return;
-    entry.name = name;
+    entry.name = storedName;
     entry.state = PlayerState::FromCatalogue(catalogue_);
     if (index == selectedIndex_ && host_)
-        host_->SetPlayerName(name);
+        host_->SetPlayerName(storedName);
 }
 
 int ProfileManager::CreateProfile(const std::string& name)

@@ -58,7 +58,7 @@ public:
     // global "player_name".
     void SelectProfile(int index);
     // A different name starts a fresh player in that slot (the empty name
-    // frees it); the same name changes nothing.
+    // frees it); the same name changes nothing. Trailing '/' are dropped.
     void SetProfileName(int index, const std::string& name);
     // Takes the first free slot, or slot 7 when none is free, and selects it.
     int CreateProfile(const std::string& name);
@@ -72,7 +72,8 @@ public:
     // The file text of the list, exactly as SaveProfiles writes it.
     std::string WriteProfilesText() const;
 
-    // True when the file existed but could not be read to its end.
+    // True when the file existed but could not be read to its end. Saving
+    // then first copies the old file aside and fails when that copy fails.
     bool WasDamagedOnLoad() const { return damagedOnLoad_; }
     const std::string& ProfilePath() const { return profilePath_; }
 
@@ -113,6 +114,10 @@ private:
 
 // dataFolder + "/profiles.xml".
 std::string ProfilePathIn(const std::string& dataFolder);
+
+// The name as the file can hold it: a value ending in '/' right before the
+// tag's '>' would close the element early, so trailing slashes are dropped.
+std::string ProfileNameForFile(std::string name);
 
 // The escapes of the writer: '&', '<' and '"'.
 std::string EscapeProfileName(const std::string& name);

@@ -180,6 +180,9 @@ void PuzzleStats::OnElementStart(const std::string& name)
         return;
     }
     if (name == "set") {
+        puzzleIndex_ = -1;
+        setMode_ = -1;
+        setIndex_ = -1;
         if (!isModeIndex(modeIndex_))
             return;
         auto& modeSets = catalogue_.puzzleSets[modeIndex_];
@@ -189,6 +192,7 @@ void PuzzleStats::OnElementStart(const std::string& name)
         return;
     }
     if (name == "puzzle") {
+        puzzleIndex_ = -1;
         if (setIndex_ < 0)
             return;
         std::vector<PuzzleInfo>& puzzles = catalogue_.puzzleSets[setMode_][setIndex_];
@@ -233,6 +237,8 @@ void SetStats::OnElementStart(const std::string& name)
         return;
     }
     if (name == "set") {
+        setMode_ = -1;
+        setIndex_ = -1;
         if (!isModeIndex(modeIndex_))
             return;
         std::vector<SetInfo>& modeSets = catalogue_.sets[modeIndex_];
