@@ -1,6 +1,7 @@
 // The debug image report.
 #include "render/ImageReport.h"
 
+#include "render/Image.h"
 #include "render/ImageFile.h"
 
 #include <algorithm>
@@ -92,6 +93,29 @@ std::string localDateNow()
 }
 
 }  // namespace
+
+ImageReportEntry DescribeImageForReport(ImageSurface& image)
+{
+    ImageReportEntry entry;
+    entry.path = image.path;
+    entry.width = image.width;
+    entry.height = image.height;
+    std::uint64_t area = std::uint64_t(std::max(image.width, 0)) * std::uint64_t(std::max(image.height, 0));
+    if (image.HasPixelBuffer()) {
+        entry.pixelBytes = area * 4;
+    } else {
+        for (const CompressedCel& cel : image.GetCompressedCels())
+            entry.pixelBytes += cel.data.size();
+    }
+    if (image.HasRenderSurface())
+        entry.renderSurfaceBytes = area * std::uint64_t(BytesPerPixel(image.GetFormat()));
+    if (const TextureSet* textures = image.GetTextures()) {
+        entry.textureBytes = std::uint64_t(std::max<std::int64_t>(textures->textureBytes, 0));
+        entry.hasSixteenBitTextures = textures->format == PixelFormat::A4R4G4B4;
+    }
+    entry.pixels = image.GetPixels();
+    return entry;
+}
 
 std::string FormatByteCount(std::uint64_t bytes)
 {

@@ -9,6 +9,8 @@
 
 namespace tilvora {
 
+class ImageSurface;
+
 // What the report needs to know of one registered image.
 struct ImageReportEntry {
     std::string path;
@@ -35,6 +37,10 @@ struct ImageReportOptions {
 // folder/thumbNNNN.jpg (64 × 64) and folder/imgNNNN.png. false when the
 // folder or the HTML file cannot be written.
 bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options = {});
+
+// The report's view of an image surface; reads its pixels back (GetPixels)
+// when it has none in memory. isScreenImage is left for the caller to set.
+ImageReportEntry DescribeImageForReport(ImageSurface& image);
 
 // "1,234,567"
 std::string FormatByteCount(std::uint64_t bytes);

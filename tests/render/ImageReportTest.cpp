@@ -1,6 +1,9 @@
 // The debug image report: its HTML, ordering, totals and the files beside it.
+#include "render/Image.h"
 #include "render/ImageDecoders.h"
 #include "render/ImageReport.h"
+
+#include "render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,54 @@ TEST_F(ImageReport, failsWhenTheFolderCannotBeMade)
     options.openReport = [&opened](const std::string&) { opened = true; };
     EXPECT_FALSE(WriteImageReport({}, options));
     EXPECT_FALSE(opened);
+}
+
+// The report's view of real image surfaces: an ordinary image with
+// textures, and a compressed sheet whose pixels cannot be obtained.
+TEST_F(ImageReport, describesImageSurfaces)
+{
+    RecordingDevice device;
+    std::vector<std::uint32_t> pixels(40 * 30, 0xFF336699u);
+    ImageSurface plain;
+    plain.path = "images/plain";
+    plain.SetPixels(true, pixels.data(), 40, 30);
+    ASSERT_TRUE(plain.EnsureTextures(device, nullptr));
+
+    ImageSurface sheet;
+    sheet.path = "images/sheet";
+    sheet.columns = 2;
+    sheet.SetFlags(ImageFlags::SingleFrame);
+    sheet.SetPixels(true, pixels.data(), 40, 30);
+    ASSERT_FALSE(sheet.GetCompressedCels().empty());
+
+    ImageReportEntry plainEntry = DescribeImageForReport(plain);
+    EXPECT_EQ(plainEntry.path, "images/plain");
+    EXPECT_EQ(plainEntry.width, 40);
+    EXPECT_EQ(plainEntry.pixelBytes, 40u * 30u * 4u);
+    EXPECT_EQ(plainEntry.renderSurfaceBytes, 0u);
+    ASSERT_NE(plain.GetTextures(), nullptr);
+    EXPECT_EQ(plainEntry.textureBytes, std::uint64_t(plain.GetTextures()->textureBytes));
+    EXPECT_GT(plainEntry.textureBytes, 0u);
+    EXPECT_FALSE(plainEntry.hasSixteenBitTextures);
+    EXPECT_EQ(plainEntry.pixels, plain.GetPixels());
+
+    ImageReportEntry sheetEntry = DescribeImageForReport(sheet);
+    std::uint64_t compressed = 0;
+    for (const CompressedCel& cel : sheet.GetCompressedCels())
+        compressed += cel.data.size();
+    EXPECT_EQ(sheetEntry.pixelBytes, compressed);
+    EXPECT_EQ(sheetEntry.pixels, nullptr);
+
+    ImageReportOptions options;
+    options.folder = folder_.string();
+    options.dateText = "Tue Dec 15 01:58:44 2026\n";
+    ASSERT_TRUE(WriteImageReport({plainEntry, sheetEntry}, options));
+    // The compressed sheet is the smaller, so it is row 0 and has no files.
+    EXPECT_FALSE(fs::exists(folder_ / "img0000.png"));
+    std::unique_ptr<ImageData> copy = decodeFile(folder_ / "img0001.png", true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pixels, pixels);
+    EXPECT_NE(readText(folder_ / "imagelist.html").find("<TD>images/sheet</TD>"), std::string::npos);
 }
 
 }  // namespace
