@@ -148,7 +148,7 @@ TEST_F(ImageReport, failsWhenTheFolderCannotBeMade)
 // textures, and a compressed sheet whose pixels cannot be obtained.
 TEST_F(ImageReport, describesImageSurfaces)
 {
-    RecordingDevice device;
+    test::RecordingDevice device;
     std::vector<std::uint32_t> pixels(40 * 30, 0xFF336699u);
     ImageSurface plain;
     plain.path = "images/plain";
