@@ -167,13 +167,32 @@ Graphics::Graphics(ImageRenderTarget* drawTarget)
     resetClip();
 }
 
-Graphics::Graphics(const Graphics& other) = default;
-Graphics& Graphics::operator=(const Graphics& other) = default;
+Graphics::Graphics(const Graphics& other)
+    : state(other.state), target(other.target), savedTarget(other.savedTarget), batch(other.batch),
+      group(other.group), ownsGroup(false)
+{
+}
+
+Graphics& Graphics::operator=(const Graphics& other)
+{
+    if (this == &other)
+        return *this;
+    FlushBatch();
+    if (state.grouping && ownsGroup)
+        endGroup();
+    state = other.state;
+    target = other.target;
+    savedTarget = other.savedTarget;
+    batch = other.batch;
+    group = other.group;
+    ownsGroup = false;
+    return *this;
+}
 
 Graphics::~Graphics()
 {
     FlushBatch();
-    if (state.grouping)
+    if (state.grouping && ownsGroup)
         endGroup();
 }
 
@@ -294,6 +313,7 @@ void Graphics::beginGroup()
     state.groupRect = Rect(0, 0, width, height);
     group = std::make_shared<GroupSurfaceLease>(TakeGroupSurface(width, height));
     target = group->surface.get();
+    ownsGroup = true;
     state.drawMode = DrawMode::Additive;
     state.grouping = true;
 }
@@ -311,6 +331,7 @@ void Graphics::endGroup()
         target = savedTarget;
     savedTarget = nullptr;
     group.reset();
+    ownsGroup = false;
     state.drawMode = DrawMode::Normal;
     state.grouping = false;
 }
@@ -786,9 +807,20 @@ void Graphics::DrawImageTessellated(Image* image, int cel, const Transform& tran
 
 namespace {
 
-std::mutex groupPoolLock;
-std::deque<std::unique_ptr<ImageSurface>> groupPool;
-std::unique_ptr<ImageSurface> scratchSurfaces[2];
+// Shared surfaces are never destroyed at process exit: images may still be
+// released by other static objects then. The device layer releases them
+// explicitly (ReleaseGroupSurfaces, ReleaseScratchSurfaces).
+struct SharedSurfaces {
+    std::mutex groupPoolLock;
+    std::deque<std::unique_ptr<ImageSurface>> groupPool;
+    std::unique_ptr<ImageSurface> scratch[2];
+};
+
+SharedSurfaces& shared()
+{
+    static SharedSurfaces* surfaces = new SharedSurfaces;
+    return *surfaces;
+}
 
 }  // namespace
 
@@ -796,10 +828,10 @@ std::unique_ptr<ImageSurface> TakeGroupSurface(int width, int height)
 {
     std::unique_ptr<ImageSurface> surface;
     {
-        std::lock_guard lock(groupPoolLock);
-        if (!groupPool.empty()) {
-            surface = std::move(groupPool.front());
-            groupPool.pop_front();
+        std::lock_guard lock(shared().groupPoolLock);
+        if (!shared().groupPool.empty()) {
+            surface = std::move(shared().groupPool.front());
+            shared().groupPool.pop_front();
         }
     }
     if (!surface) {
@@ -818,28 +850,28 @@ void ReturnGroupSurface(std::unique_ptr<ImageSurface> surface)
 {
     if (!surface)
         return;
-    std::lock_guard lock(groupPoolLock);
-    groupPool.push_back(std::move(surface));
+    std::lock_guard lock(shared().groupPoolLock);
+    shared().groupPool.push_back(std::move(surface));
 }
 
 void ReleaseGroupSurfaces()
 {
     std::deque<std::unique_ptr<ImageSurface>> released;
     {
-        std::lock_guard lock(groupPoolLock);
-        released.swap(groupPool);
+        std::lock_guard lock(shared().groupPoolLock);
+        released.swap(shared().groupPool);
     }
 }
 
 int PooledGroupSurfaceCount()
 {
-    std::lock_guard lock(groupPoolLock);
-    return static_cast<int>(groupPool.size());
+    std::lock_guard lock(shared().groupPoolLock);
+    return static_cast<int>(shared().groupPool.size());
 }
 
 ImageSurface* GetScratchSurface(int index, int width, int height)
 {
-    std::unique_ptr<ImageSurface>& scratch = scratchSurfaces[index & 1];
+    std::unique_ptr<ImageSurface>& scratch = shared().scratch[index & 1];
     if (!scratch) {
         scratch = std::make_unique<ImageSurface>(true);
         scratch->Resize(width, height);
@@ -851,8 +883,8 @@ ImageSurface* GetScratchSurface(int index, int width, int height)
 
 void ReleaseScratchSurfaces()
 {
-    scratchSurfaces[0].reset();
-    scratchSurfaces[1].reset();
+    shared().scratch[0].reset();
+    shared().scratch[1].reset();
 }
 
 }  // namespace tilvora

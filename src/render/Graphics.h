@@ -57,7 +57,9 @@ public:
     // Without a target, draws go to the shared null target.
     explicit Graphics(ImageRenderTarget* target = nullptr);
     // Copies share the pending batch, so work queued through any copy is
-    // drawn once, in layer order.
+    // drawn once, in layer order. A copy made while grouping draws into the
+    // same group surface; only the Graphics that started the group ends it
+    // when destroyed.
     Graphics(const Graphics& other);
     Graphics& operator=(const Graphics& other);
     ~Graphics();
@@ -144,6 +146,7 @@ private:
     ImageRenderTarget* savedTarget = nullptr;
     std::shared_ptr<DrawBatch> batch;
     std::shared_ptr<GroupSurfaceLease> group;
+    bool ownsGroup = false;
 };
 
 // The shader used for a composite draw mode (2-4), registered by the game

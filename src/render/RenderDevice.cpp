@@ -38,24 +38,26 @@ void RenderDevice::ClearRect(const Rect&) {}
 
 namespace {
 
+// The base device, the registry and its lock outlive every image, so they
+// are never destroyed.
 RenderDevice& baseDevice()
 {
-    static RenderDevice device;
-    return device;
+    static RenderDevice* device = new RenderDevice;
+    return *device;
 }
 
 std::atomic<RenderDevice*> installedDevice{nullptr};
 
 std::mutex& registryLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
 std::set<ImageSurface*>& registry()
 {
-    static std::set<ImageSurface*> images;
-    return images;
+    static std::set<ImageSurface*>* images = new std::set<ImageSurface*>;
+    return *images;
 }
 
 }  // namespace

@@ -80,7 +80,10 @@ public:
     virtual bool ReadSurface(DeviceSurface& surface, std::vector<std::uint32_t>& out, int width, int height);
 
     // Drawing into an image: BeginTarget binds its render surface, then the
-    // routines below draw into it. Positions are target pixels; a clip of
+    // routines below draw into it. Before sampling an image the device calls
+    // EnsureTextures on it with the source rectangle's origin (compressed
+    // sheets upload only the cel holding that point); a false answer skips
+    // the draw. Positions are target pixels; a clip of
     // nullptr means no scissor.
     virtual void BeginTarget(ImageSurface& target);
     virtual void DrawImage(Image& image, float x, float y, const FRect& source, const Color& color,

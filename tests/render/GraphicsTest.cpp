@@ -2,7 +2,10 @@
 // checked against a target that records its requests.
 #include "RenderTestSupport.h"
 
+#include "render/Tessellation.h"
 #include "render/Transform.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +475,41 @@ TEST(Graphics, compositeModesNeedTheirShaderAndCopyTheBackground)
     ReleaseScratchSurfaces();
 }
 
+TEST(Graphics, transformedCompositeDrawsThroughTwoScratchSurfaces)
+{
+    RecordingDevice device;
+    RecordingTarget target(100, 100);
+    PlainImage image(20, 20);
+    SetCompositeShader(DrawMode::Multiply, fakeShader(0));
+    Graphics g(&target);
+    g.SetClipRect(10, 10, 50, 40);
+    g.SetDrawMode(DrawMode::Multiply);
+    Transform scale;
+    scale.Scale(2, 2);
+    g.DrawImageCompositeTransformed(&image, scale, 0, 30, 30);
+
+    // The picture is drawn alone, in mode None, relative to the clip origin...
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].op, "ClearRect");
+    EXPECT_EQ(device.draws[1].op, "DrawImageTransformed");
+    EXPECT_EQ(device.draws[1].x, 20);
+    EXPECT_EQ(device.draws[1].state.drawMode, DrawMode::None);
+    ImageSurface* picture = device.draws[1].target;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->width, 50);
+    EXPECT_GE(picture->height, 40);
+    // ...and composited over the background at the clip origin with the shader.
+    ASSERT_EQ(target.ops(), std::vector<std::string>{"DrawImage2"});
+    EXPECT_EQ(target.calls[0].image, picture);
+    EXPECT_NE(target.calls[0].second, picture);
+    EXPECT_EQ(target.calls[0].x, 10);
+    EXPECT_EQ(target.calls[0].source, FRect(0, 0, 50, 40));
+    EXPECT_EQ(target.calls[0].state.drawMode, DrawMode::None);
+    EXPECT_EQ(target.calls[0].state.shader, fakeShader(0));
+    SetCompositeShader(DrawMode::Multiply, nullptr);
+    ReleaseScratchSurfaces();
+}
+
 TEST(Graphics, straightAlphaImagesBlendInTheStraightMode)
 {
     PlainImage straight(4, 4), premultiplied(4, 4);
@@ -488,4 +526,42 @@ TEST(Graphics, straightAlphaImagesBlendInTheStraightMode)
     EXPECT_EQ(DrawModeFromWord("none"), DrawMode::None);
     EXPECT_EQ(DrawModeFromWord("Additive"), DrawMode::Normal);   // words are exact
     EXPECT_EQ(DrawModeFromWord("normal"), DrawMode::Normal);
+}
+
+TEST(Graphics, aCopyMadeWhileGroupingLeavesTheGroupToItsOwner)
+{
+    RecordingDevice device;
+    ReleaseGroupSurfaces();
+    RecordingTarget target(32, 32);
+    {
+        Graphics g(&target);
+        g.SetGroupRendering(true);
+        {
+            Graphics copy(g);
+            EXPECT_EQ(copy.GetTarget(), g.GetTarget());
+        }
+        EXPECT_TRUE(target.calls.empty());
+    }
+    EXPECT_EQ(target.ops(), std::vector<std::string>{"Blit"});
+    ReleaseGroupSurfaces();
+}
+
+TEST(Tessellation, gridInterpolatesTheTransformedCorners)
+{
+    const Matrix16 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const TessellatedMesh mesh = TessellateImage(identity, FRect(0, 0, 20, 10), 2, 4, 50, 40, 0, 0, 0.5f, 1);
+    ASSERT_EQ(mesh.vertices.size(), 5u * 3u);
+    EXPECT_EQ(mesh.indices.size(), 2u * 4u * 2u * 3u);
+    const TessellatedVertex& first = mesh.vertices[0];
+    EXPECT_FLOAT_EQ(first.x, 39.5f);
+    EXPECT_FLOAT_EQ(first.y, 34.5f);
+    const TessellatedVertex& middle = mesh.vertices[1 * 5 + 2];
+    EXPECT_FLOAT_EQ(middle.x, 49.5f);
+    EXPECT_FLOAT_EQ(middle.y, 39.5f);
+    EXPECT_FLOAT_EQ(middle.u, 0.25f);
+    EXPECT_FLOAT_EQ(middle.v, 0.5f);
+    EXPECT_FLOAT_EQ(std::fabs(middle.normalZ), 1.0f);
+    EXPECT_EQ((std::vector<std::uint16_t>(mesh.indices.begin(), mesh.indices.begin() + 6)),
+              (std::vector<std::uint16_t>{0, 5, 1, 1, 5, 6}));
+    EXPECT_TRUE(TessellateImage(identity, FRect(0, 0, 1, 1), 300, 300, 0, 0, 0, 0, 1, 1).vertices.empty());
 }

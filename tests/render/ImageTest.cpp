@@ -425,3 +425,34 @@ TEST(ImageSurface, compressedSheetsUploadOnlyTheCelBeingDrawn)
     EXPECT_EQ(sheet.GetTextures()->region, Rect(0, 0, 4, 4));
     EXPECT_EQ(device.createdTextures.size(), 2u);
 }
+
+TEST(ImageSurface, releasingDeviceDataKeepsThePixels)
+{
+    RecordingDevice device;
+    std::vector<std::uint32_t> pixels(16 * 16, 0xFF808080u);
+    ImageSurface image;
+    image.SetPixels(true, pixels.data(), 16, 16);
+    Graphics g(&image);
+    g.SetColor(Color(255, 255, 255));
+    g.FillRect(0, 0, 1, 1);   // the render surface now holds the newest content
+    ASSERT_TRUE(image.EnsureTextures(device, nullptr));
+    image.ReleaseDeviceData();
+    EXPECT_FALSE(image.HasRenderSurface());
+    EXPECT_EQ(image.GetTextures(), nullptr);
+    ASSERT_TRUE(image.HasPixelBuffer());
+    EXPECT_EQ(image.GetPixels()[0], 0xFFFFFFFFu);
+    EXPECT_EQ(image.GetPixels()[1], 0xFF808080u);
+
+    // Purging keeps the pixels while the textures are older than them.
+    ASSERT_TRUE(image.EnsureTextures(device, nullptr));
+    g.FillRect(1, 0, 1, 1);
+    image.PurgePixels();
+    EXPECT_FALSE(image.HasRenderSurface());
+    ASSERT_TRUE(image.HasPixelBuffer());
+    EXPECT_EQ(image.GetPixels()[1], 0xFFFFFFFFu);
+    // Once the textures are rebuilt from them, the pixels can go.
+    ASSERT_TRUE(image.EnsureTextures(device, nullptr));
+    image.PurgePixels();
+    EXPECT_FALSE(image.HasPixelBuffer());
+    EXPECT_EQ(image.GetPixel(1, 0, 0), 0xFFFFFFFFu);   // recovered from the tiles
+}
