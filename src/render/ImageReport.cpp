@@ -3,6 +3,7 @@
 
 #include "render/Image.h"
 #include "render/ImageFile.h"
+#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,7 +140,7 @@ std::string DateText(std::int64_t unixSeconds)
     return text;
 }
 
-bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options)
+bool WriteImageReportOf(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options)
 {
     std::error_code error;
     std::filesystem::remove_all(options.folder, error);
@@ -182,6 +183,16 @@ bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageRe
     if (options.openReport)
         options.openReport(reportPath);
     return true;
+}
+
+bool WriteImageReport(const ImageSurface* screenImage, const ImageReportOptions& options)
+{
+    std::vector<ImageReportEntry> entries;
+    ForEachRegisteredImage([&entries, screenImage](ImageSurface& image) {
+        if (&image != screenImage)
+            entries.push_back(DescribeImageForReport(image));
+    });
+    return WriteImageReportOf(entries, options);
 }
 
 }  // namespace tilvora

@@ -92,7 +92,7 @@ TEST_F(ImageReport, listsImagesSmallestFirstWithTotalsAndFiles)
     options.folder = folder_.string();
     options.dateText = "Tue Dec 15 01:58:44 2026\n";
     options.openReport = [&opened](const std::string& path) { opened = path; };
-    ASSERT_TRUE(WriteImageReport({big, screen, small}, options));
+    ASSERT_TRUE(WriteImageReportOf({big, screen, small}, options));
 
     EXPECT_EQ(opened, (folder_ / "imagelist.html").string());
     EXPECT_FALSE(fs::exists(folder_ / "stale.txt"));
@@ -140,7 +140,7 @@ TEST_F(ImageReport, failsWhenTheFolderCannotBeMade)
     options.folder = (folder_.parent_path() / "file" / "_dump").string();
     bool opened = false;
     options.openReport = [&opened](const std::string&) { opened = true; };
-    EXPECT_FALSE(WriteImageReport({}, options));
+    EXPECT_FALSE(WriteImageReportOf({}, options));
     EXPECT_FALSE(opened);
 }
 
@@ -183,13 +183,37 @@ TEST_F(ImageReport, describesImageSurfaces)
     ImageReportOptions options;
     options.folder = folder_.string();
     options.dateText = "Tue Dec 15 01:58:44 2026\n";
-    ASSERT_TRUE(WriteImageReport({plainEntry, sheetEntry}, options));
+    ASSERT_TRUE(WriteImageReportOf({plainEntry, sheetEntry}, options));
     // The compressed sheet is the smaller, so it is row 0 and has no files.
     EXPECT_FALSE(fs::exists(folder_ / "img0000.png"));
     std::unique_ptr<ImageData> copy = decodeFile(folder_ / "img0001.png", true);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pixels, pixels);
     EXPECT_NE(readText(folder_ / "imagelist.html").find("<TD>images/sheet</TD>"), std::string::npos);
+}
+
+TEST_F(ImageReport, coversTheRegisteredImagesButNotTheScreen)
+{
+    test::RecordingDevice device;
+    std::vector<std::uint32_t> pixels(8 * 8, 0xFF808080u);
+    ImageSurface first, second, screen;
+    first.path = "images/first";
+    second.path = "images/second";
+    screen.path = "screen";
+    for (ImageSurface* image : {&first, &second, &screen})
+        image->SetPixels(true, pixels.data(), 8, 8);
+
+    ImageReportOptions options;
+    options.folder = folder_.string();
+    options.dateText = "Tue Dec 15 01:58:44 2026\n";
+    ASSERT_TRUE(WriteImageReport(&screen, options));
+    std::string html = readText(folder_ / "imagelist.html");
+    EXPECT_NE(html.find("<TD>images/first</TD>"), std::string::npos);
+    EXPECT_NE(html.find("<TD>images/second</TD>"), std::string::npos);
+    EXPECT_EQ(html.find("<TD>screen</TD>"), std::string::npos);
+    EXPECT_NE(html.find("Total ImageSurface Allocation: 512 bytes<BR>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ / "img0001.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "img0002.png"));
 }
 
 }  // namespace
