@@ -2,6 +2,7 @@
 // image included) and writes its straight pixels as PNG, or describes it.
 #include "ToolCommands.h"
 
+#include "files/PakInterface.h"
 #include "render/ImageFile.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ int convertToPng(const std::string& in, const std::string& out)
 
 int runImage(const std::vector<std::string>& args)
 {
+    PakInterface pak;
+    (void)pak.AddPack("main.pak");  // loose files work without a pack
     if (args.size() == 2 && args[0] == "--info")
         return printInfo(args[1]);
     if (args.size() == 2)

@@ -1,7 +1,9 @@
 // The debug image report.
 #include "render/ImageReport.h"
 
+#include "render/Image.h"
 #include "render/ImageFile.h"
+#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +95,29 @@ std::string localDateNow()
 
 }  // namespace
 
+ImageReportEntry DescribeImageForReport(ImageSurface& image)
+{
+    ImageReportEntry entry;
+    entry.path = image.path;
+    entry.width = image.width;
+    entry.height = image.height;
+    std::uint64_t area = std::uint64_t(std::max(image.width, 0)) * std::uint64_t(std::max(image.height, 0));
+    if (image.HasPixelBuffer()) {
+        entry.pixelBytes = area * 4;
+    } else {
+        for (const CompressedCel& cel : image.GetCompressedCels())
+            entry.pixelBytes += cel.data.size();
+    }
+    if (image.HasRenderSurface())
+        entry.renderSurfaceBytes = area * std::uint64_t(BytesPerPixel(image.GetFormat()));
+    if (const TextureSet* textures = image.GetTextures()) {
+        entry.textureBytes = std::uint64_t(std::max<std::int64_t>(textures->textureBytes, 0));
+        entry.hasSixteenBitTextures = textures->format == PixelFormat::A4R4G4B4;
+    }
+    entry.pixels = image.GetPixels();
+    return entry;
+}
+
 std::string FormatByteCount(std::uint64_t bytes)
 {
     std::string digits = std::to_string(bytes);
@@ -115,7 +140,7 @@ std::string DateText(std::int64_t unixSeconds)
     return text;
 }
 
-bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options)
+bool WriteImageReportOf(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options)
 {
     std::error_code error;
     std::filesystem::remove_all(options.folder, error);
@@ -158,6 +183,16 @@ bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageRe
     if (options.openReport)
         options.openReport(reportPath);
     return true;
+}
+
+bool WriteImageReport(const ImageSurface* screenImage, const ImageReportOptions& options)
+{
+    std::vector<ImageReportEntry> entries;
+    ForEachRegisteredImage([&entries, screenImage](ImageSurface& image) {
+        if (&image != screenImage)
+            entries.push_back(DescribeImageForReport(image));
+    });
+    return WriteImageReportOf(entries, options);
 }
 
 }  // namespace tilvora

@@ -9,6 +9,8 @@
 
 namespace tilvora {
 
+class ImageSurface;
+
 // What the report needs to know of one registered image.
 struct ImageReportEntry {
     std::string path;
@@ -31,10 +33,19 @@ struct ImageReportOptions {
     std::function<void(const std::string& reportPath)> openReport;  // called once the report is written
 };
 
-// Writes folder/imagelist.html and, for each image whose pixels are known,
-// folder/thumbNNNN.jpg (64 × 64) and folder/imgNNNN.png. false when the
-// folder or the HTML file cannot be written.
-bool WriteImageReport(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options = {});
+// The report of every image registered with the device layer except the
+// screen image (which may be null): folder/imagelist.html and, for each image
+// whose pixels can be obtained, folder/thumbNNNN.jpg (64 × 64) and
+// folder/imgNNNN.png. false when the folder or the HTML file cannot be
+// written. Runs on the main thread, which owns the images' lifetimes.
+bool WriteImageReport(const ImageSurface* screenImage, const ImageReportOptions& options = {});
+
+// The same report of the given images.
+bool WriteImageReportOf(const std::vector<ImageReportEntry>& images, const ImageReportOptions& options = {});
+
+// The report's view of an image surface; reads its pixels back (GetPixels)
+// when it has none in memory. isScreenImage is left for the caller to set.
+ImageReportEntry DescribeImageForReport(ImageSurface& image);
 
 // "1,234,567"
 std::string FormatByteCount(std::uint64_t bytes);

@@ -77,7 +77,8 @@ TEST(ImageFiles, decodesRealFilesAsAnotherDecoderDoes)
         int tolerance;  // per channel
     } cases[] = {
         {"rgba.png", 0},       {"rgba16.png", 1},      {"grey.png", 0},      {"grey4.png", 0},
-        {"greyalpha.png", 0},  {"palette.png", 0},     {"interlaced.png", 1}, {"colour.jpg", 2},
+        {"greyalpha.png", 0},  {"palette.png", 0},     {"interlaced.png", 1}, {"rgbkey.png", 0},
+        {"greykey.png", 0},    {"colour.jpg", 2},
         {"progressive.jpg", 2}, {"grey.jpg", 2},       {"plain.gif", 0},     {"interlaced.gif", 0},
         {"transparent.gif", 0}, {"rgba.tga", 0},
     };

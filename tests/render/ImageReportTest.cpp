@@ -1,6 +1,9 @@
 // The debug image report: its HTML, ordering, totals and the files beside it.
+#include "render/Image.h"
 #include "render/ImageDecoders.h"
 #include "render/ImageReport.h"
+
+#include "render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +92,7 @@ TEST_F(ImageReport, listsImagesSmallestFirstWithTotalsAndFiles)
     options.folder = folder_.string();
     options.dateText = "Tue Dec 15 01:58:44 2026\n";
     options.openReport = [&opened](const std::string& path) { opened = path; };
-    ASSERT_TRUE(WriteImageReport({big, screen, small}, options));
+    ASSERT_TRUE(WriteImageReportOf({big, screen, small}, options));
 
     EXPECT_EQ(opened, (folder_ / "imagelist.html").string());
     EXPECT_FALSE(fs::exists(folder_ / "stale.txt"));
@@ -137,8 +140,80 @@ TEST_F(ImageReport, failsWhenTheFolderCannotBeMade)
     options.folder = (folder_.parent_path() / "file" / "_dump").string();
     bool opened = false;
     options.openReport = [&opened](const std::string&) { opened = true; };
-    EXPECT_FALSE(WriteImageReport({}, options));
+    EXPECT_FALSE(WriteImageReportOf({}, options));
     EXPECT_FALSE(opened);
+}
+
+// The report's view of real image surfaces: an ordinary image with
+// textures, and a compressed sheet whose pixels cannot be obtained.
+TEST_F(ImageReport, describesImageSurfaces)
+{
+    test::RecordingDevice device;
+    std::vector<std::uint32_t> pixels(40 * 30, 0xFF336699u);
+    ImageSurface plain;
+    plain.path = "images/plain";
+    plain.SetPixels(true, pixels.data(), 40, 30);
+    ASSERT_TRUE(plain.EnsureTextures(device, nullptr));
+
+    ImageSurface sheet;
+    sheet.path = "images/sheet";
+    sheet.columns = 2;
+    sheet.SetFlags(ImageFlags::SingleFrame);
+    sheet.SetPixels(true, pixels.data(), 40, 30);
+    ASSERT_FALSE(sheet.GetCompressedCels().empty());
+
+    ImageReportEntry plainEntry = DescribeImageForReport(plain);
+    EXPECT_EQ(plainEntry.path, "images/plain");
+    EXPECT_EQ(plainEntry.width, 40);
+    EXPECT_EQ(plainEntry.pixelBytes, 40u * 30u * 4u);
+    EXPECT_EQ(plainEntry.renderSurfaceBytes, 0u);
+    ASSERT_NE(plain.GetTextures(), nullptr);
+    EXPECT_EQ(plainEntry.textureBytes, std::uint64_t(plain.GetTextures()->textureBytes));
+    EXPECT_GT(plainEntry.textureBytes, 0u);
+    EXPECT_FALSE(plainEntry.hasSixteenBitTextures);
+    EXPECT_EQ(plainEntry.pixels, plain.GetPixels());
+
+    ImageReportEntry sheetEntry = DescribeImageForReport(sheet);
+    std::uint64_t compressed = 0;
+    for (const CompressedCel& cel : sheet.GetCompressedCels())
+        compressed += cel.data.size();
+    EXPECT_EQ(sheetEntry.pixelBytes, compressed);
+    EXPECT_EQ(sheetEntry.pixels, nullptr);
+
+    ImageReportOptions options;
+    options.folder = folder_.string();
+    options.dateText = "Tue Dec 15 01:58:44 2026\n";
+    ASSERT_TRUE(WriteImageReportOf({plainEntry, sheetEntry}, options));
+    // The compressed sheet is the smaller, so it is row 0 and has no files.
+    EXPECT_FALSE(fs::exists(folder_ / "img0000.png"));
+    std::unique_ptr<ImageData> copy = decodeFile(folder_ / "img0001.png", true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pixels, pixels);
+    EXPECT_NE(readText(folder_ / "imagelist.html").find("<TD>images/sheet</TD>"), std::string::npos);
+}
+
+TEST_F(ImageReport, coversTheRegisteredImagesButNotTheScreen)
+{
+    test::RecordingDevice device;
+    std::vector<std::uint32_t> pixels(8 * 8, 0xFF808080u);
+    ImageSurface first, second, screen;
+    first.path = "images/first";
+    second.path = "images/second";
+    screen.path = "screen";
+    for (ImageSurface* image : {&first, &second, &screen})
+        image->SetPixels(true, pixels.data(), 8, 8);
+
+    ImageReportOptions options;
+    options.folder = folder_.string();
+    options.dateText = "Tue Dec 15 01:58:44 2026\n";
+    ASSERT_TRUE(WriteImageReport(&screen, options));
+    std::string html = readText(folder_ / "imagelist.html");
+    EXPECT_NE(html.find("<TD>images/first</TD>"), std::string::npos);
+    EXPECT_NE(html.find("<TD>images/second</TD>"), std::string::npos);
+    EXPECT_EQ(html.find("<TD>screen</TD>"), std::string::npos);
+    EXPECT_NE(html.find("Total ImageSurface Allocation: 512 bytes<BR>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ / "img0001.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "img0002.png"));
 }
 
 }  // namespace
