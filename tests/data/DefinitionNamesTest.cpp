@@ -6,6 +6,8 @@
 #include "files/Parser.h"
 #include "files/XMLParser.h"
 #include "puzzle/PuzzleCatalogue.h"
+#include "script/Constants.h"
+#include "script/ScriptValue.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,20 @@ TEST_F(ShippedData, everyConstantTheCodeReadsIsDefined)
     // Divisors in the code.
     for (const char* name : {"max_hints", "max_number_count", "art_reveal_speed", "puzzle_icon_row_count", "shades"})
         EXPECT_GE(constants->number(name), 1) << name;
+}
+
+TEST_F(ShippedData, constantsEvaluateToTheirWrittenNumbers)
+{
+    // The game reads the file with the script evaluator: every value must be
+    // a plain number that evaluates to itself (a typo would read as 0).
+    ClearConstants();
+    Constants reader(std::string(TILVORA_SOURCE_DIR) + "/data/properties/constants.xml");
+    for (const auto& [name, text] : constants->values) {
+        double written = 0.0;
+        ASSERT_TRUE(StringToDouble(text, written)) << name << "=" << text;
+        EXPECT_FLOAT_EQ(GetConstant(name).toReal(), static_cast<float>(written)) << name;
+    }
+    EXPECT_EQ(GetConstantInt("grid_number_col_offset_x_G25"), -6);
 }
 
 TEST_F(ShippedData, progressionNumbersAgreeWithTheCatalogue)
