@@ -12,6 +12,7 @@
 #include "puzzle/PuzzleCatalogue.h"
 #include "puzzle/PuzzleCheck.h"
 #include "render/ImageFile.h"
+#include "script/Constants.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,6 +124,9 @@ public:
         return true;
     }
 
+    // A file name as the pack layer finds it: below the folder, or in the pack.
+    std::string path(const std::string& name) const { return pak_ ? name : folder_ + "/" + name; }
+
     // An image by folder and name (extension tried as the game does).
     std::unique_ptr<ImageData> loadImage(const std::string& path, const std::string& name) const
     {
@@ -135,26 +139,20 @@ private:
     std::unique_ptr<PakInterface> pak_;
 };
 
-// The numeric script constants of constants.xml; expressions that are not
-// plain numbers are left out (the checker needs only plain counts).
-class ConstantNumbers : public Parser {
+// The names constants.xml defines. The values come from the game's own
+// constants reader (ReadConstants), which evaluates them as expressions.
+class ConstantNames : public Parser {
 public:
-    ConstantNumbers(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+    ConstantNames(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
 
     void OnElementStart(const std::string& name) override
     {
-        if (name != "define")
-            return;
-        for (const auto& [key, text] : CurrentEvent().attributes) {
-            names.insert(key);
-            int value = 0;
-            if (StringToInt(text, value))
-                values[key] = value;
-        }
+        if (name == "define")
+            for (const auto& entry : CurrentEvent().attributes)
+                names.insert(entry.first);
     }
 
-    std::map<std::string, int> values;
-    std::set<std::string> names;  // every defined constant, numeric or not
+    std::set<std::string> names;
 };
 
 // The names assets.xml declares, with the path and cel grid of each image.
@@ -234,10 +232,11 @@ bool LoadData(const DataSource& source, LoadedData& data)
         } else
             data.problems.push_back("properties/sets.xml is missing");
         if (source.read("properties/constants.xml", bytes)) {
-            ConstantNumbers constants(bytes, "properties/constants.xml");
-            data.limits.maxNumberCount = constants.values["max_number_count"];
-            data.limits.shades = constants.values["shades"];
-            data.constantNames = constants.names;
+            data.constantNames = ConstantNames(bytes, "properties/constants.xml").names;
+            ClearConstants();
+            Constants evaluated(source.path("properties/constants.xml"));
+            data.limits.maxNumberCount = GetConstantInt("max_number_count");
+            data.limits.shades = GetConstantInt("shades");
             data.limits.constantNames = &data.constantNames;
         }
         if (data.limits.maxNumberCount < 1 || data.limits.shades < 1)
@@ -480,10 +479,11 @@ bool LoadImportSettings(const std::string& folder, PictureImportOptions& options
     }
     options.palette = ArtTilePalette(*sheet, art->cols, art->rows);
     if (source.read("properties/constants.xml", bytes)) {
-        ConstantNumbers constants(bytes, "properties/constants.xml");
+        ClearConstants();
+        Constants evaluated(source.path("properties/constants.xml"));
         if (options.shades <= 0)
-            options.shades = constants.values["shades"];
-        options.maxNumberCount = constants.values["max_number_count"];
+            options.shades = GetConstantInt("shades");
+        options.maxNumberCount = GetConstantInt("max_number_count");
     }
     if (options.shades <= 0) {
         error = "no --shades and no \"shades\" constant in constants.xml";
