@@ -111,6 +111,7 @@ void SoundPlayer::Update()
         if (loop.level >= 1.0f - kLevelEpsilon) {
             loop.level = 1.0f;
             loop.fadeStep = 0.0f;
+            applyLoopVolume(loop, effectsVolume_());  // else it would stay one step short
         } else if (loop.level <= kLevelEpsilon) {
             loop.instance->Release();
             loops_.erase(it);
