@@ -4,7 +4,11 @@
 
 #include "audio/MixerSoundManager.h"
 #include "audio/VolumeLaw.h"
+#include "audio/Decoders.h"
+#include "audio/StreamMusicInterface.h"
 #include "audio/WavFile.h"
+#include "files/PakInterface.h"
+#include "files/PakWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +361,40 @@ TEST(SoundCache, pathsOutsideTheCacheFolderAreNotCached)
     EXPECT_FALSE(std::filesystem::exists(fx.folder / "bell.wav"));
     EXPECT_FALSE(std::filesystem::exists(fx.folder / "data/bell.wav"));
     ChangeDirectory(fx.folder.Path());
+}
+
+TEST(SoundCache, soundsAndMusicFromThePack)
+{
+    Effects fx;
+    constexpr std::uint64_t kPackedTime = 133000000000000000ULL;
+    std::vector<PakWriterEntry> entries = {
+        {"sounds\\bell.ogg", test::ReadBytes(test::FixturePath("bell.ogg")), kPackedTime},
+        {"music\\tune.mod", test::ReadBytes(test::FixturePath("tune.mod")), kPackedTime},
+    };
+    std::string error;
+    ASSERT_TRUE(WritePack(fx.folder / "main.pak", entries, error)) << error;
+    PakInterface pack;
+    ASSERT_TRUE(pack.AddPack(fx.folder / "main.pak"));
+
+    // Decoded through the pack's read, seek, tell and close.
+    ASSERT_TRUE(fx.sounds.LoadSound(1, "sounds\\bell"));
+    SampleBuffer direct;
+    ASSERT_TRUE(DecodeOggFile(test::FixturePath("bell.ogg"), direct));
+    EXPECT_EQ(fx.sounds.LoadedSound(1)->samples, direct.samples);
+
+    // A dependency on a packed file is checked against the pack's time.
+    std::string cacheFile = fx.folder / "data/cached/sounds/bell.wav";
+    SampleBuffer marker = ConstantSound(1, 22050, 99, 0, 10);
+    test::WriteBytes(cacheFile, WavWithDependency(marker, "sounds\\bell.ogg", kPackedTime));
+    ASSERT_TRUE(fx.sounds.LoadSound(1, "sounds\\bell"));
+    EXPECT_EQ(fx.sounds.LoadedSound(1)->samples, marker.samples);
+    test::WriteBytes(cacheFile, WavWithDependency(marker, "sounds\\bell.ogg", kPackedTime - 1));
+    ASSERT_TRUE(fx.sounds.LoadSound(1, "sounds\\bell"));
+    EXPECT_EQ(fx.sounds.LoadedSound(1)->samples, direct.samples);
+
+    StreamMusicInterface music(fx.mixer, true);
+    EXPECT_TRUE(music.LoadMusic(4, "music\\tune.mod"));
+    EXPECT_FALSE(music.LoadMusic(5, "music\\other.mod"));
 }
 
 }  // namespace
