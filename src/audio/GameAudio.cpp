@@ -13,7 +13,7 @@ GameAudio::GameAudio(AudioDevice& device, const std::string& dataFolder, MixerSo
     music_ = std::make_unique<StreamMusicInterface>(mixer_, hasDevice_);
     voice_ = std::make_unique<StreamMusicInterface>(mixer_, hasDevice_);
     ambience_ = std::make_unique<StreamMusicInterface>(mixer_, hasDevice_);
-    player_ = std::make_unique<SoundPlayer>(*sounds_, [this] { return effectsVolume_; });
+    player_ = std::make_unique<SoundPlayer>(*sounds_, [this] { return effectsVolume_.load(); });
     ApplyVolumes();
 }
 
@@ -61,10 +61,10 @@ void GameAudio::CrossFadeMusic(int id)
 void GameAudio::ApplyVolumes()
 {
     const bool muted = IsMuted();
-    sounds_->SetVolume(muted ? 0.0 : effectsVolume_);
-    music_->SetMasterVolume(muted ? 0.0 : musicVolume_);
-    voice_->SetMasterVolume(muted ? 0.0 : voiceVolume_);
-    ambience_->SetMasterVolume(muted ? 0.0 : ambienceVolume_);
+    sounds_->SetVolume(muted ? 0.0 : effectsVolume_.load());
+    music_->SetMasterVolume(muted ? 0.0 : musicVolume_.load());
+    voice_->SetMasterVolume(muted ? 0.0 : voiceVolume_.load());
+    ambience_->SetMasterVolume(muted ? 0.0 : ambienceVolume_.load());
 }
 
 void GameAudio::SetMusicVolume(double volume)
@@ -108,9 +108,12 @@ void GameAudio::Mute()
 
 void GameAudio::Unmute()
 {
-    if (muteCount_ == 0)
-        return;
-    if (--muteCount_ == 0) {
+    int count = muteCount_.load();
+    do {
+        if (count == 0)
+            return;  // never below zero
+    } while (!muteCount_.compare_exchange_weak(count, count - 1));
+    if (count == 1) {
         music_->ResumeAllMusic();
         voice_->ResumeAllMusic();
         ambience_->ResumeAllMusic();
@@ -125,7 +128,7 @@ void GameAudio::PauseMusicChannel()
 
 void GameAudio::ResumeMusicChannel()
 {
-    music_->SetMasterVolume(IsMuted() ? 0.0 : musicVolume_);
+    music_->SetMasterVolume(IsMuted() ? 0.0 : musicVolume_.load());
     music_->ResumeAllMusic();
 }
 

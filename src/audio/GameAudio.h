@@ -13,6 +13,7 @@
 #include "audio/SoundPlayer.h"
 #include "audio/StreamMusicInterface.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -88,11 +89,12 @@ private:
     std::unique_ptr<StreamMusicInterface> ambience_;
     std::unique_ptr<SoundPlayer> player_;
 
-    double musicVolume_ = kDefaultVolume;
-    double effectsVolume_ = kDefaultVolume;
-    double voiceVolume_ = kDefaultVolume;
-    double ambienceVolume_ = kDefaultVolume;
-    int muteCount_ = 0;
+    // Volumes may be re-applied from the loading thread.
+    std::atomic<double> musicVolume_{kDefaultVolume};
+    std::atomic<double> effectsVolume_{kDefaultVolume};
+    std::atomic<double> voiceVolume_{kDefaultVolume};
+    std::atomic<double> ambienceVolume_{kDefaultVolume};
+    std::atomic<int> muteCount_{0};
 };
 
 }  // namespace tilvora

@@ -76,6 +76,9 @@ std::int64_t steadyMs()
 }  // namespace
 
 // --- MixerSoundInstance ---
+//
+// The volume and pan factors live under the mixer's lock, beside the gains
+// they make: the effects volume is also re-applied from the loading thread.
 
 MixerSoundInstance::MixerSoundInstance(Mixer& mixer, int soundId, std::shared_ptr<const SampleBuffer> sample,
                                        double masterVolume)
@@ -98,29 +101,35 @@ MixerSoundInstance::~MixerSoundInstance()
 
 int MixerSoundInstance::DeviceVolume() const
 {
+    std::lock_guard<std::mutex> guard(mixer_.Lock());
     return VolumeToHundredthsDb(volume_ * baseVolume_ * masterVolume_);
 }
 
 int MixerSoundInstance::DevicePan() const
 {
+    std::lock_guard<std::mutex> guard(mixer_.Lock());
     return std::clamp(pan_ + basePan_, kPanLeft, kPanRight);
 }
 
 void MixerSoundInstance::applyGains()
 {
-    if (!hasBuffer_)
-        return;
-    float gain = HundredthsDbToGain(DeviceVolume());
-    StereoGain pan = PanToGains(DevicePan());
-    std::lock_guard<std::mutex> guard(mixer_.Lock());
+    float gain = HundredthsDbToGain(VolumeToHundredthsDb(volume_ * baseVolume_ * masterVolume_));
+    StereoGain pan = PanToGains(std::clamp(pan_ + basePan_, kPanLeft, kPanRight));
     voice_.gainLeft = gain * pan.left;
     voice_.gainRight = gain * pan.right;
 }
 
+template <typename Change>
+void MixerSoundInstance::change(Change change)
+{
+    std::lock_guard<std::mutex> guard(mixer_.Lock());
+    change();
+    applyGains();
+}
+
 void MixerSoundInstance::SetMasterVolume(double volume)
 {
-    masterVolume_ = volume;
-    applyGains();
+    change([&] { masterVolume_ = volume; });
 }
 
 void MixerSoundInstance::Release()
@@ -134,14 +143,12 @@ void MixerSoundInstance::Release()
 
 void MixerSoundInstance::SetBaseVolume(double volume)
 {
-    baseVolume_ = volume;
-    applyGains();
+    change([&] { baseVolume_ = volume; });
 }
 
 void MixerSoundInstance::SetBasePan(int pan)
 {
-    basePan_ = pan;
-    applyGains();
+    change([&] { basePan_ = pan; });
 }
 
 void MixerSoundInstance::AdjustPitch(double semitones)
@@ -155,14 +162,18 @@ void MixerSoundInstance::AdjustPitch(double semitones)
 
 void MixerSoundInstance::SetVolume(double volume)
 {
-    volume_ = volume;
-    applyGains();
+    change([&] { volume_ = volume; });
 }
 
 void MixerSoundInstance::SetPan(int pan)
 {
-    pan_ = pan;
-    applyGains();
+    change([&] { pan_ = pan; });
+}
+
+double MixerSoundInstance::GetVolume()
+{
+    std::lock_guard<std::mutex> guard(mixer_.Lock());
+    return volume_;
 }
 
 bool MixerSoundInstance::Play(bool looping, bool autoRelease)
@@ -340,6 +351,7 @@ std::shared_ptr<const SampleBuffer> MixerSoundManager::LoadedSound(int id) const
 
 void MixerSoundManager::SetVolume(double volume)
 {
+    std::lock_guard<std::mutex> guard(slotsLock_);
     masterVolume_ = volume;
     for (auto& slot : slots_) {
         if (slot)
@@ -413,6 +425,7 @@ SoundInstance* MixerSoundManager::NewInstance(int id)
     }
     if (hasDevice_ && !sample)
         return nullptr;
+    std::lock_guard<std::mutex> guard(slotsLock_);
     int slot = freeSlot();
     if (slot < 0)
         return nullptr;
@@ -424,6 +437,7 @@ SoundInstance* MixerSoundManager::NewInstance(int id)
 
 SoundInstance* MixerSoundManager::FindPlayingInstance(int id)
 {
+    std::lock_guard<std::mutex> guard(slotsLock_);
     for (auto& slot : slots_) {
         if (slot && slot->SoundId() == id && slot->IsPlaying())
             return slot.get();
@@ -433,6 +447,7 @@ SoundInstance* MixerSoundManager::FindPlayingInstance(int id)
 
 void MixerSoundManager::DeleteAllInstances()
 {
+    std::lock_guard<std::mutex> guard(slotsLock_);
     for (auto& slot : slots_)
         slot.reset();
 }
@@ -450,6 +465,7 @@ static void stopFromManager(MixerSoundInstance& instance)
 
 void MixerSoundManager::StopAllInstances()
 {
+    std::lock_guard<std::mutex> guard(slotsLock_);
     for (auto& slot : slots_) {
         if (slot)
             stopFromManager(*slot);
@@ -458,6 +474,7 @@ void MixerSoundManager::StopAllInstances()
 
 void MixerSoundManager::StopInstancesOf(int id)
 {
+    std::lock_guard<std::mutex> guard(slotsLock_);
     for (auto& slot : slots_) {
         if (slot && slot->SoundId() == id)
             stopFromManager(*slot);

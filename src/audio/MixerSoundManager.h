@@ -39,14 +39,16 @@ public:
     void Stop() override;
     bool IsPlaying() override;
     bool IsReleased() override;
-    double GetVolume() override { return volume_; }
+    double GetVolume() override;
 
     // What the volume law makes of the current factors (hundredths of a decibel).
     int DeviceVolume() const;
     int DevicePan() const;
 
 private:
-    void applyGains();
+    void applyGains();  // mixer lock held
+    template <typename Change>
+    void change(Change change);
 
     Mixer& mixer_;
     const int soundId_;
@@ -125,6 +127,9 @@ private:
     mutable std::mutex soundsLock_;  // sounds load on loader threads while others play
     std::array<SoundEntry, kSoundIds> sounds_;
 
+    // The play slots are the main thread's, but the effects volume may be
+    // re-applied from the loading thread.
+    std::mutex slotsLock_;
     std::array<std::unique_ptr<MixerSoundInstance>, kPlaySlots> slots_;
     double masterVolume_ = 1.0;
     double systemVolume_ = 1.0;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -151,6 +153,30 @@ TEST(GameAudio, musicChannelPauseAndResume)
     EXPECT_NEAR(RenderLast(game.device).left, 10000 * kLimit * 0.5, 1);
     game.audio.StopAllMusic();
     EXPECT_FALSE(game.audio.MusicChannel().IsPlaying(Game::kOld));
+}
+
+TEST(GameAudio, volumesMayBeReappliedFromTheLoadingThread)
+{
+    Game game;
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; !done; ++i) {
+            game.audio.SetEffectsVolume((i % 10) / 10.0);
+            game.audio.ApplyVolumes();
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        game.audio.PlayEffect(Game::kEffect);
+        if (i % 7 == 0)
+            game.audio.Sounds().StopAllInstances();
+        game.device.Render(16);
+    }
+    done = true;
+    loader.join();
+    game.audio.SetEffectsVolume(1.0);
+    game.audio.Sounds().StopAllInstances();
+    game.audio.PlayEffect(Game::kEffect);
+    EXPECT_EQ(RenderLast(game.device).left, 10000);
 }
 
 TEST(GameAudio, runsWithoutAnyDevice)
