@@ -50,6 +50,8 @@ size_t memoryRead(void* buffer, size_t size, size_t count, void* source)
         return 0;
     std::size_t left = file->bytes.size() - file->position;
     std::size_t items = std::min(count, left / size);
+    if (items == 0)
+        return 0;
     std::memcpy(buffer, file->bytes.data() + file->position, items * size);
     file->position += items * size;
     return items;

@@ -25,6 +25,8 @@ mpg123_ssize_t mp3Read(void* handle, void* buffer, size_t count)
 {
     auto* reader = static_cast<MemoryReader*>(handle);
     std::size_t n = std::min(count, reader->bytes.size() - reader->position);
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, reader->bytes.data() + reader->position, n);
     reader->position += n;
     return static_cast<mpg123_ssize_t>(n);
