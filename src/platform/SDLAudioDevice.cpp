@@ -23,7 +23,10 @@ namespace tilvora {
 namespace {
 
 constexpr int kDeviceBufferFrames = 1024;  // what SDL asks for per callback
-constexpr int kRingFrames = 8192;          // capacity of the ring
+// Room for what the pump keeps ahead; deliberately not a multiple of the
+// block sizes, so the wrap at the end of the ring is taken all the time
+// rather than only after an underrun.
+constexpr int kRingFrames = 3000;
 constexpr int kAheadFrames = 2048;         // how far the pump stays ahead
 constexpr int kPumpChunkFrames = 512;      // frames mixed per pull
 

@@ -8,7 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace tilvora {
 namespace {
@@ -48,6 +52,67 @@ TEST(SDLAudioDevice, dummyDriverPullsFromTheSource)
 
     ASSERT_TRUE(device->Open(source));  // and it opens again
     EXPECT_TRUE(PullsAtLeast(source, after + 4096));
+}
+
+// Frames numbered 1, 2, ... 30000, 1, ...; the right side is the negated left.
+class NumberedSource : public AudioSource {
+public:
+    void RenderAudio(std::int16_t* out, int frames) override
+    {
+        for (int i = 0; i < frames; ++i) {
+            out[i * 2] = static_cast<std::int16_t>(next_);
+            out[i * 2 + 1] = static_cast<std::int16_t>(-next_);
+            next_ = next_ % 30000 + 1;
+        }
+        pulled += frames;
+    }
+    std::atomic<long> pulled{0};
+
+private:
+    int next_ = 1;
+};
+
+// SDL's disk driver writes what the device was given, as fast as it can:
+// the pump falls behind at times (silence is written then), so the ring
+// buffer is read in uneven pieces. Every frame must still arrive once, in order.
+TEST(SDLAudioDevice, framesArriveInOrderThroughTheRing)
+{
+    const std::string output = (std::filesystem::temp_directory_path() /
+                                ("tilvora-disk-audio-" + std::to_string(::getpid()) + ".raw")).string();
+    std::filesystem::remove(output);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", output.c_str(), 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "0", 1), 0);
+    auto device = CreateSDLAudioDevice();
+    NumberedSource source;
+    ASSERT_TRUE(device->Open(source));
+    for (int i = 0; i < 500 && source.pulled < 100000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    device->Close();
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+
+    std::ifstream in(output, std::ios::binary);
+    std::vector<std::int16_t> written;
+    std::int16_t sample;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        written.push_back(sample);
+    std::filesystem::remove(output);
+
+    long heard = 0;
+    int previous = 0;
+    for (std::size_t i = 0; i + 1 < written.size(); i += 2) {
+        int left = written[i];
+        ASSERT_EQ(written[i + 1], -left) << i;
+        if (left == 0)
+            continue;  // the pump was behind
+        if (previous != 0) {
+            ASSERT_EQ(left, previous % 30000 + 1) << "frame " << i / 2;
+        }
+        previous = left;
+        ++heard;
+    }
+    EXPECT_GT(heard, 50000);
+    EXPECT_LE(heard, source.pulled.load());
 }
 
 TEST(SDLAudioDevice, noDriverMeansNoSound)
