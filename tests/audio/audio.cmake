@@ -3,6 +3,7 @@ tilvora_test(audio_test LABEL unit
     ${CMAKE_CURRENT_LIST_DIR}/DecoderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameAudioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MusicTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShippedDataTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoundManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoundPlayerTest.cpp
   LIBS tilvora_audio)
