@@ -7,6 +7,7 @@
 #include "audio/WavFile.h"
 #include "files/Pack.h"
 #include "files/PakInterface.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -32,11 +33,10 @@ bool readDiskFile(const std::string& path, std::vector<std::uint8_t>& out)
     return !in.bad();
 }
 
+// The cache lives in the player's data folder: user-only, and never torn.
 bool writeDiskFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return WriteFileReplacing(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string folderOf(const std::string& path)

@@ -278,6 +278,9 @@ TEST(SoundCache, oggIsDecodedOnceAndWrittenAsPlainWav)
 
     std::vector<std::uint8_t> cache = test::ReadBytes(fx.cacheFile);
     ASSERT_EQ(cache.size(), 44u + 6151u * 4u);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(fx.cacheFile).permissions() & (perms::group_all | perms::others_all),
+              perms::none);  // the player's own data
     EXPECT_EQ(std::string(cache.begin(), cache.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(cache.begin() + 36, cache.begin() + 40), "data");
     SampleBuffer cached;
