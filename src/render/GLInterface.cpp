@@ -1021,6 +1021,19 @@ void GLInterface::drawCursor()
     DrawImage(*cursorImage_, cursorX_ - whole.width / 2, cursorY_ - whole.height / 2, whole, Color::White(), normal);
 }
 
+void GLInterface::WindowResized(int windowWidth, int windowHeight)
+{
+    std::lock_guard lock(GetDeviceLock());
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return;
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
+    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed_,
+                                      stretchToFill_);
+    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
+    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
+}
+
 bool GLInterface::Present()
 {
     std::lock_guard lock(GetDeviceLock());

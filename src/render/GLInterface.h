@@ -56,6 +56,9 @@ public:
     void ReleaseAll();
     void CompactMemory();
     bool Present();
+    // The window's drawable size changed (the player resized it): the draw
+    // buffer stays, only the presentation rectangle follows.
+    void WindowResized(int windowWidth, int windowHeight);
     std::unique_ptr<ImageSurface> CopyDrawBuffer();
     // true when the device layer draws the cursor itself.
     bool SetCursorImage(Image* image);
