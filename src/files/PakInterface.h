@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,13 @@ public:
 private:
     struct Search;
     bool findNextPacked(Search& search, PakFindData& findData);
+    bool FindNextEntryIn(Search& search, PakFindData& findData);
 
     std::vector<std::unique_ptr<PakCollection>> collections_;
     std::map<std::string, PakRecord> catalogue_;
     std::map<std::intptr_t, std::unique_ptr<Search>> searches_;
     std::intptr_t nextSearchHandle_ = 1;
+    std::mutex searchLock_;  // searches may run on the loading thread
 };
 
 // The process-wide registered interface, or nullptr.

@@ -82,8 +82,24 @@ public:
     const std::string& Section() const { return section_; }
 
 private:
+    struct TagState;
+    static void storeAttribute(TagState& state, XMLEvent& event);
+    void addTagCharacter(XMLEvent& event, TagState& state, std::u16string& value, char16_t c);
+    bool closeStartTag(XMLEvent& event, TagState& state, std::u16string& value);
+    bool closeEndTag(const std::u16string& value);
+
     std::string section_;
 };
+
+// A reader's error as reported: text + " on Line %d" (when the line is
+// above 0) + " in File '%s'" (when the name is not empty).
+std::string FormatParseError(const std::string& text, int lineNumber, const std::string& fileName);
+
+// One line describing an event, as tilvora-tool xml prints it: "start NAME"
+// with ' KEY="VALUE"' per attribute in sorted order, "end NAME", "text VALUE",
+// "instruction NAME"; in values a backslash, a double quote and a line feed
+// print escaped with a backslash (a line feed as \n).
+std::string DescribeEvent(const XMLEvent& event);
 
 // Shared conversions of every reader.
 bool StringToInt(const std::string& text, int& out);
