@@ -177,7 +177,9 @@ bool SorviAppBase::RunTimingStep(bool allowSleep)
         } else {
             if (!allowSleep)
                 return false;
-            int sleepMs = static_cast<int>(frameMs - timeBank);
+            // Rounded up, not down: a sleep of 0 would spin until the next
+            // millisecond; the time slept beyond the frame stays in the bank.
+            int sleepMs = static_cast<int>(std::ceil(frameMs - timeBank));
             if (sleepMs > 0) {
                 clock_->sleepMs(sleepMs);
                 sleepCount += 1;

@@ -22,6 +22,8 @@ public:
     virtual bool UpdateFrame()
     {
         frameUpdates += 1;
+        if (animating)
+            dirty_ = true;
         return dirty_;
     }
     virtual void UpdateFrameF(double fraction)
@@ -54,6 +56,8 @@ public:
     virtual void MouseExit() { mouseExits += 1; }
     virtual void GotAppFocus() { appHasFocus = true; }
     virtual void LostAppFocus() { appHasFocus = false; }
+
+    bool animating = false;  // something moves: every update dirties the screen
 
     int frameUpdates = 0;
     int smoothUpdates = 0;
