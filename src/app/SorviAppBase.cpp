@@ -120,9 +120,9 @@ void SorviAppBase::Init()
     ReadSettings();
     if (!commandLineRead_)
         ReadCommandLine();
+    if (quitting)
+        return;
     if (screenSaverMode) {
-        if (quitting)
-            return;
         if (previewParent != 0) {
             // There is no host window to embed in here: a preview runs as a
             // normal window.
