@@ -154,6 +154,7 @@ TEST_F(AppStartupTest, anUnknownOptionEndsWithItsNameAndCodeZero)
 TEST_F(AppStartupTest, screenSaverOptionsBox)
 {
     MyGameApp& app = MakeApp("/c", "tilvora6.scr");
+    ChangeDirectory(GameFolder());  // the options box comes before the working directory is set
     app.Init();
     EXPECT_TRUE(app.quitting);
     EXPECT_EQ(windows_.createCount, 0);
