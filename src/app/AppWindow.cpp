@@ -92,7 +92,7 @@ void SorviAppBase::CreateMainWindow()
     physicallyWindowed = !fullScreen;
 
     BeforeDisplayInit();
-    int result = InitDisplay(fullScreen, 64, 64);
+    int result = fullScreen ? InitDisplay(true, 0, 0) : InitDisplay(false, 64, 64);
     if (result == RESULT_OK) {
         if (physicallyWindowed)
             PlaceNormalWindow();
