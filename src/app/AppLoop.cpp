@@ -5,10 +5,12 @@
 #include "app/AudioStandIn.h"
 #include "app/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tilvora {
 
@@ -260,6 +262,11 @@ bool SorviAppBase::DrawFrame()
         }
         hasNewUpdate = false;
         cursorChanged_ = false;
+        if (drawCount == 1) {
+            char line[64];
+            std::snprintf(line, sizeof line, "First Frame Time: %d\r\n", static_cast<int>(presentEnd - startTick));
+            DebugOutput(line);
+        }
         return true;
     }
     drawSkipped = true;
