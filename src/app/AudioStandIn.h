@@ -3,6 +3,8 @@
 // and no sound.
 #pragma once
 
+#include <atomic>
+
 namespace tilvora {
 
 class MusicInterface {
@@ -21,6 +23,8 @@ public:
     virtual void SetVolume(double volume) = 0;
 };
 
+// The state is atomic because volumes are also re-applied from the loading
+// thread.
 class NullMusicInterface final : public MusicInterface {
 public:
     void SetVolume(double value) override { volume = value; }
@@ -29,16 +33,16 @@ public:
     void StopAll() override { stopped = true; }
     void Update() override { updates += 1; }
 
-    double volume = 1.0;
-    bool paused = false;
-    bool stopped = false;
-    int updates = 0;
+    std::atomic<double> volume{1.0};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> updates{0};
 };
 
 class NullSoundManager final : public SoundManager {
 public:
     void SetVolume(double value) override { volume = value; }
-    double volume = 1.0;
+    std::atomic<double> volume{1.0};
 };
 
 }  // namespace tilvora

@@ -199,6 +199,17 @@ TEST_F(AppStartupTest, aSecondStartRaisesTheFirstAndExitsWithoutAWindow)
     EXPECT_FALSE(first.quitting);
 }
 
+TEST_F(AppStartupTest, aDisplayThatCannotStartEndsWithCodeOne)
+{
+    windows_.startSucceeds = false;
+    MyGameApp& app = MakeApp();
+    app.Init();
+    EXPECT_EQ(exitCodes_, std::vector<int>{1});
+    ASSERT_EQ(windows_.messageBoxes.size(), 1u);
+    EXPECT_EQ(windows_.messageBoxes[0].text, "Failed to initialize OpenGL: RESULT_FAIL no display");
+    EXPECT_FALSE(app.initialised);
+}
+
 TEST_F(AppStartupTest, aScreenTooSmallForTheWindowForcesFullScreen)
 {
     windows_.screenWidth = 1024;
