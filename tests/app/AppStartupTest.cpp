@@ -298,6 +298,48 @@ TEST_F(AppStartupTest, focusAndMinimiseMuteUntilNoCauseRemains)
     EXPECT_DOUBLE_EQ(voice.volume, 0.85);
 }
 
+TEST_F(AppStartupTest, mouseButtonsReachTheWidgetsWithTheirCodes)
+{
+    using M = WindowMessage;
+    const struct {
+        M message;
+        int down;  // code passed with a press, 99 none
+        int up;    // code passed with a release, 99 none
+    } cases[] = {
+        {M::LButtonDown, 1, 99}, {M::LButtonDblClk, 2, 99}, {M::RButtonDown, -1, 99},
+        {M::RButtonDblClk, -2, 99}, {M::MButtonDown, 0, 99}, {M::MButtonDblClk, 99, 99},
+        {M::LButtonUp, 99, 1}, {M::RButtonUp, 99, -1}, {M::MButtonUp, 99, 0},
+    };
+    RunningApp();
+    for (const auto& c : cases) {
+        Widgets().lastButtonDown = 99;
+        Widgets().lastButtonUp = 99;
+        windows_.Queue({c.message, 0, 30, 40});
+        Steps(4);
+        EXPECT_EQ(Widgets().lastButtonDown, c.down) << static_cast<int>(c.message);
+        EXPECT_EQ(Widgets().lastButtonUp, c.up) << static_cast<int>(c.message);
+    }
+    EXPECT_EQ(Widgets().mouseX, 30);
+    EXPECT_EQ(Widgets().mouseY, 40);
+    windows_.Queue({WindowMessage::MouseWheel, -240, 0, 0});
+    Steps(4);
+    EXPECT_EQ(Widgets().wheelNotches, -2);
+}
+
+TEST_F(AppStartupTest, theTimerNoticesTheMouseLeavingTheWindow)
+{
+    MyGameApp& app = RunningApp();
+    windows_.mouseInClient = true;
+    windows_.Queue({WindowMessage::MouseMove, 0, 5, 5});
+    Steps(4);
+    ASSERT_TRUE(app.mouseInside);
+    windows_.mouseInClient = false;
+    int exits = Widgets().mouseExits;
+    Steps(60);  // the update timer fires every 10 ms of clock time
+    EXPECT_FALSE(app.mouseInside);
+    EXPECT_EQ(Widgets().mouseExits, exits + 1);
+}
+
 TEST_F(AppStartupTest, closeQuitsOnceAndWritesTheSettings)
 {
     MyGameApp& app = RunningApp();
