@@ -32,9 +32,14 @@ def cpu_seconds(pid):
 
 
 def stop(game):
+    """Ends the game in order; its exit code and the run statistics it wrote."""
     game.send_signal(signal.SIGTERM)
-    game.stderr.read()
-    return game.wait(timeout=20)
+    stats = {}
+    for line in game.stderr.read().splitlines():
+        name, _, value = line.partition("=")
+        if value:
+            stats[name.strip()] = float(value)
+    return game.wait(timeout=20), stats
 
 
 def main():
@@ -55,11 +60,13 @@ def main():
         before = cpu_seconds(game.pid)
         time.sleep(10.0)
         used = cpu_seconds(game.pid) - before
-        code = stop(game)
+        code, stats = stop(game)
     print("process start to first presented frame: median %.0f ms (runs: %s)"
           % (statistics.median(first_frames), ", ".join("%.0f" % ms for ms in first_frames)))
     print("idle loop over 10 s: %.2f s of CPU = %.1f %% of one core (exit code %d)"
           % (used, used * 10.0, code))
+    if stats.get("Seconds"):
+        print("updates per second over the run: %.1f" % (stats["Update Count"] / stats["Seconds"]))
 
 
 if __name__ == "__main__":
