@@ -3,7 +3,7 @@
 #include "app/SorviAppBase.h"
 
 #include "app/AudioStandIn.h"
-#include "app/WidgetManager.h"
+#include "app/WidgetManagerStandIn.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"

@@ -70,7 +70,7 @@ void SorviAppBase::WriteSettings()
     std::string attributes;
     WriteSettingsAttributes(attributes);
     // A failed write is silent; the old file stays whole.
-    WriteFileReplacing(dataFolder + "settings.xml", "<settings " + attributes + "/>\n");
+    SaveFileReplacing(dataFolder + "settings.xml", "<settings " + attributes + "/>\n");
 }
 
 }  // namespace tilvora

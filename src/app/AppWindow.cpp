@@ -2,7 +2,7 @@
 // its queuing rules, one deferred message per loop step, screen-saver input.
 #include "app/SorviAppBase.h"
 
-#include "app/WidgetManager.h"
+#include "app/WidgetManagerStandIn.h"
 #include "app/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"

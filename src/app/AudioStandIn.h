@@ -1,37 +1,21 @@
-// Stand-ins for the sound manager and the music channels until the mixer
-// exists: the operations the application uses, with the state they leave,
-// and no sound.
+// Stand-ins for the sound manager and the music channels until the mixer is
+// wired in: the operations the application uses, the state they leave, and
+// no sound. Their own names keep them apart from the audio library's classes.
 #pragma once
 
 #include <atomic>
 
 namespace tilvora {
 
-class MusicInterface {
-public:
-    virtual ~MusicInterface() = default;
-    virtual void SetVolume(double volume) = 0;
-    virtual void PauseAll() = 0;
-    virtual void ResumeAll() = 0;
-    virtual void StopAll() = 0;
-    virtual void Update() = 0;  // once per game update
-};
-
-class SoundManager {
-public:
-    virtual ~SoundManager() = default;
-    virtual void SetVolume(double volume) = 0;
-};
-
 // The state is atomic because volumes are also re-applied from the loading
 // thread.
-class NullMusicInterface final : public MusicInterface {
+class MusicStandIn {
 public:
-    void SetVolume(double value) override { volume = value; }
-    void PauseAll() override { paused = true; }
-    void ResumeAll() override { paused = false; }
-    void StopAll() override { stopped = true; }
-    void Update() override { updates += 1; }
+    void SetVolume(double value) { volume = value; }
+    void PauseAll() { paused = true; }
+    void ResumeAll() { paused = false; }
+    void StopAll() { stopped = true; }
+    void Update() { updates += 1; }  // once per game update
 
     std::atomic<double> volume{1.0};
     std::atomic<bool> paused{false};
@@ -39,9 +23,10 @@ public:
     std::atomic<int> updates{0};
 };
 
-class NullSoundManager final : public SoundManager {
+class SoundStandIn {
 public:
-    void SetVolume(double value) override { volume = value; }
+    void SetVolume(double value) { volume = value; }
+
     std::atomic<double> volume{1.0};
 };
 

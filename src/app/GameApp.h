@@ -33,8 +33,8 @@ public:
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
     void ApplyChannelVolumes();
 
-    MusicInterface* GetVoiceChannel() const { return voiceChannel_.get(); }
-    MusicInterface* GetAmbienceChannel() const { return ambienceChannel_.get(); }
+    MusicStandIn* GetVoiceChannel() const { return voiceChannel_.get(); }
+    MusicStandIn* GetAmbienceChannel() const { return ambienceChannel_.get(); }
 
     double voiceVolume = 0.85;
     double ambienceVolume = 0.85;
@@ -46,8 +46,8 @@ public:
     bool loggingOn = false;
 
 protected:
-    std::unique_ptr<MusicInterface> voiceChannel_;
-    std::unique_ptr<MusicInterface> ambienceChannel_;
+    std::unique_ptr<MusicStandIn> voiceChannel_;
+    std::unique_ptr<MusicStandIn> ambienceChannel_;
 };
 
 }  // namespace tilvora

@@ -4,7 +4,7 @@
 
 #include "app/AudioStandIn.h"
 #include "app/CommandLine.h"
-#include "app/WidgetManager.h"
+#include "app/WidgetManagerStandIn.h"
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
@@ -81,7 +81,7 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     startDirectory = FolderOf(executable);
     // No version resource on this platform: the subclass names the version.
     systemMouseSpeed = 10;
-    widgetManager_ = std::make_unique<WidgetManager>();
+    widgetManager_ = std::make_unique<WidgetManagerStandIn>();
     screenSaverMode = HasScreenSaverExtension(executable);
     SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
 }
@@ -161,7 +161,7 @@ void SorviAppBase::Init()
     if (quitting)
         return;
     if (!soundManager_)
-        soundManager_ = std::make_unique<NullSoundManager>();
+        soundManager_ = std::make_unique<SoundStandIn>();
     music_ = NewMusicInterface();
     ApplyVolumes();
     if (screenSaverMode && previewParent == 0) {
@@ -172,9 +172,9 @@ void SorviAppBase::Init()
     initialised = true;
 }
 
-std::unique_ptr<MusicInterface> SorviAppBase::NewMusicInterface()
+std::unique_ptr<MusicStandIn> SorviAppBase::NewMusicInterface()
 {
-    return std::make_unique<NullMusicInterface>();
+    return std::make_unique<MusicStandIn>();
 }
 
 void SorviAppBase::OnAlreadyRunning()

@@ -22,11 +22,11 @@
 namespace tilvora {
 
 class Clock;
-class MusicInterface;
+class MusicStandIn;
 class PakInterface;
 class SingleInstance;
-class SoundManager;
-class WidgetManager;
+class SoundStandIn;
+class WidgetManagerStandIn;
 class WindowSystem;
 
 // What the application gets from its surroundings. Null members are filled
@@ -67,7 +67,7 @@ public:
     virtual void CreateMainWindow();
     virtual void RefreshCursor();
     virtual void OnLoadingFinished() {}
-    virtual std::unique_ptr<MusicInterface> NewMusicInterface();
+    virtual std::unique_ptr<MusicStandIn> NewMusicInterface();
     virtual void AfterInit() {}
     virtual void BeforeShutdown() {}
     virtual void AfterRun() {}
@@ -147,9 +147,9 @@ public:
     void SetCustomCursors(bool on);
 
     // Services the application owns.
-    WidgetManager* GetWidgetManager() const { return widgetManager_.get(); }
-    MusicInterface* GetMusic() const { return music_.get(); }
-    SoundManager* GetSoundManager() const { return soundManager_.get(); }
+    WidgetManagerStandIn* GetWidgetManager() const { return widgetManager_.get(); }
+    MusicStandIn* GetMusic() const { return music_.get(); }
+    SoundStandIn* GetSoundManager() const { return soundManager_.get(); }
     WindowSystem& GetWindowSystem() const { return *windowSystem_; }
     Clock& GetClock() const { return *clock_; }
     DeferredMessageQueue& DeferredQueue() { return deferredQueue_; }
@@ -276,10 +276,10 @@ protected:
     WindowSystem* windowSystem_ = nullptr;
     std::unique_ptr<Clock> ownedClock_;
     std::unique_ptr<WindowSystem> ownedWindowSystem_;
-    std::unique_ptr<WidgetManager> widgetManager_;
+    std::unique_ptr<WidgetManagerStandIn> widgetManager_;
     std::unique_ptr<PakInterface> pak_;
-    std::unique_ptr<SoundManager> soundManager_;
-    std::unique_ptr<MusicInterface> music_;
+    std::unique_ptr<SoundStandIn> soundManager_;
+    std::unique_ptr<MusicStandIn> music_;
     std::unique_ptr<SingleInstance> instance_;
     std::thread loadingThread_;
     std::thread::id mainThreadId_;

@@ -81,7 +81,7 @@ std::string ExecutableFolder()
     return FolderOf(ExecutablePath());
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes)
+bool SaveFileReplacing(const std::string& path, const std::string& bytes)
 {
     std::string folder = FolderOf(path);
     if (!folder.empty() && !IsDirectory(folder) && !MakeDirectories(folder))

@@ -19,7 +19,7 @@ std::string ExecutableFolder();
 // Writes the whole file through a temporary file in the same folder that is
 // then renamed over the old one, so readers never see a torn file. Missing
 // folders are created (0700); the file is user-only (0600).
-bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+bool SaveFileReplacing(const std::string& path, const std::string& bytes);
 
 // Appends text to a file (created 0600 when missing); truncate empties it first.
 bool AppendToFile(const std::string& path, const std::string& text, bool truncate);

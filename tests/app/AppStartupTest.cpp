@@ -266,9 +266,9 @@ TEST_F(AppStartupTest, aStoredPositionIsClampedInsideTheWorkArea)
 TEST_F(AppStartupTest, focusAndMinimiseMuteUntilNoCauseRemains)
 {
     MyGameApp& app = RunningApp();
-    auto& music = static_cast<NullMusicInterface&>(*app.GetMusic());
-    auto& sound = static_cast<NullSoundManager&>(*app.GetSoundManager());
-    auto& voice = static_cast<NullMusicInterface&>(*app.GetVoiceChannel());
+    auto& music = *app.GetMusic();
+    auto& sound = *app.GetSoundManager();
+    auto& voice = *app.GetVoiceChannel();
     windows_.Queue({WindowMessage::ActivateApp, 1, 0, 0});
     Steps(5);
     ASSERT_TRUE(app.active);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/MyGameApp.h"
-#include "app/WidgetManager.h"
+#include "app/WidgetManagerStandIn.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/null/NullWindowSystem.h"
@@ -110,7 +110,7 @@ protected:
             clock_.advanceMs(workMs);
     }
 
-    WidgetManager& Widgets() { return *app_->GetWidgetManager(); }
+    WidgetManagerStandIn& Widgets() { return *app_->GetWidgetManager(); }
     std::string GameFolder() const { return temp_.path() + "/game"; }
     std::string DataFolder() const { return temp_.path() + "/data/Brimko/Tilvora 6/"; }
     std::string SettingsPath() const { return DataFolder() + "settings.xml"; }

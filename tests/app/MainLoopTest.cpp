@@ -156,7 +156,7 @@ TEST_F(MainLoopTest, onceLoadedAFrameIsDrawnAtLeastEveryTenUpdates)
 TEST_F(MainLoopTest, minimisedRunsNoWidgetUpdatesButCountsAndMusicAdvance)
 {
     MyGameApp& app = RunningApp();
-    auto& music = static_cast<NullMusicInterface&>(*app.GetMusic());
+    auto& music = *app.GetMusic();
     Steps(50);
     windows_.Queue({WindowMessage::Size, 1, 0, 0});
     Steps(3);

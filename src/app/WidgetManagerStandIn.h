@@ -5,9 +5,9 @@
 
 namespace tilvora {
 
-class WidgetManager {
+class WidgetManagerStandIn {
 public:
-    virtual ~WidgetManager() = default;
+    virtual ~WidgetManagerStandIn() = default;
 
     void Resize(int width, int height)
     {
