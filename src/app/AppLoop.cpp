@@ -117,14 +117,14 @@ bool SorviAppBase::RunTimingStep(bool allowSleep)
 {
     if (quitFromOtherThread && !quitting)
         Quit();
+    if (speedFactor <= 0) {  // stopped: no updates at all
+        FlushDeletions();
+        return true;
+    }
     const double frameMs = 1000.0 / (refreshRate * speedFactor);
     const double updatesPerFrame = 1000.0 / (static_cast<double>(updatePeriodMs) * refreshRate);
     const bool vsyncTimed = !drawSkipped && !vsyncUnusable && !(physicallyWindowed && !waitForVSync) &&
                             speedFactor == 1.0;
-    if (speedFactor <= 0) {
-        FlushDeletions();
-        return true;
-    }
     const std::int64_t now = clock_->nowMs();
     std::int64_t slept = 0;
     if (!vsyncTimed)

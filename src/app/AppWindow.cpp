@@ -372,9 +372,7 @@ bool SorviAppBase::ScreenSaverFilter(const WindowEvent& event)
             return true;
         }
         if (event.x == saverX_ && event.y == saverY_)
-            return true;
-        saverX_ = event.x;
-        saverY_ = event.y;
+            return true;  // compared with where the cursor was at the start
         saverMoves_ += 1;
         if (saverMoves_ > 3)
             EndScreenSaver();
