@@ -316,18 +316,24 @@ void SorviAppBase::ApplyCommandLineOption(const std::string& name, const std::st
 
 void SorviAppBase::ShowMessage(const std::string& text, const std::string& caption, bool fatal)
 {
+    // Readers on the loading thread report here too; the window and the key
+    // states belong to the main thread.
+    const bool onMainThread = std::this_thread::get_id() == mainThreadId_;
     if (screenSaverMode) {
+        std::lock_guard<std::mutex> guard(messageLock_);
         WriteScreenSaverError(text);
     } else {
         DebugOutput(caption + ": " + text + "\n");
-        if (fatal && !physicallyWindowed && windowSystem_->HasMainWindow())
+        if (onMainThread && fatal && !physicallyWindowed && windowSystem_->HasMainWindow())
             windowSystem_->MinimiseWindow();
         if (!quitting)
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
-    ctrlDown = false;
-    altDown = false;
-    shiftDown = false;
+    if (onMainThread) {
+        ctrlDown = false;
+        altDown = false;
+        shiftDown = false;
+    }
 }
 
 void SorviAppBase::WriteScreenSaverError(const std::string& text)

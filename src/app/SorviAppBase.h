@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,6 +304,7 @@ protected:
     std::int64_t fpsTick_ = 0;
     int fpsFrames_ = 0;
     bool scrErrorWritten_ = false;
+    std::mutex messageLock_;
     int exitCode_ = -1;
     // Screen-saver input state.
     bool saverHasPosition_ = false;

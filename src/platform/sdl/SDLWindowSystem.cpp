@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <thread>
+
 
 namespace tilvora {
 
@@ -115,6 +117,7 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if (options.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        windowThread_ = std::this_thread::get_id();
         window_ = SDL_CreateWindow(options.title.c_str(), options.x, options.y, options.width,
                                    options.height, flags);
         if (!window_) {
@@ -257,7 +260,9 @@ public:
     void ShowMessageBox(const std::string& title, const std::string& text, bool error) override
     {
         Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), window_);
+        // Only the window's own thread may use it as the parent.
+        SDL_Window* parent = std::this_thread::get_id() == windowThread_ ? window_ : nullptr;
+        SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), parent);
     }
 
 private:
@@ -345,6 +350,7 @@ private:
 
     bool started_ = false;
     SDL_Window* window_ = nullptr;
+    std::thread::id windowThread_;
     SDL_GLContext context_ = nullptr;
     ClearColorFn clearColor_ = nullptr;
     ClearFn clear_ = nullptr;
