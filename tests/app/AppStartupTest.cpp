@@ -263,6 +263,28 @@ TEST_F(AppStartupTest, aStoredPositionIsClampedInsideTheWorkArea)
     EXPECT_EQ(windows_.windowY, 1024 - 4 - (768 + 22) + 20);
 }
 
+TEST_F(AppStartupTest, aMovedWindowRemembersItsPositionOnlyWhenNormal)
+{
+    windows_.borders = {3, 25, 3, 3};
+    MyGameApp& app = RunningApp();
+    windows_.Queue({WindowMessage::Move, 0, 203, 125});  // client position
+    Steps(4);
+    EXPECT_EQ(app.preferredX, 200);  // the outer corner is stored
+    EXPECT_EQ(app.preferredY, 100);
+
+    windows_.Queue({WindowMessage::Size, 1, 0, 0});
+    windows_.Queue({WindowMessage::Move, 0, -32000, -32000});
+    Steps(8);
+    EXPECT_EQ(app.preferredX, 200);  // not while minimised
+
+    windows_.Queue({WindowMessage::Size, 0, 0, 0});
+    windows_.Queue({WindowMessage::SysKeyDown, vk::Return, 0, 0});
+    windows_.Queue({WindowMessage::Move, 0, 0, 0});
+    Steps(12);
+    ASSERT_FALSE(app.physicallyWindowed);
+    EXPECT_EQ(app.preferredX, 200);  // nor in full screen
+}
+
 TEST_F(AppStartupTest, focusAndMinimiseMuteUntilNoCauseRemains)
 {
     MyGameApp& app = RunningApp();
