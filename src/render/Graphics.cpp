@@ -1,0 +1,890 @@
+// Graphics: state handling, primitives, image paths, batching and grouping.
+#include "render/Graphics.h"
+
+#include "render/Font.h"
+#include "render/Image.h"
+#include "render/Transform.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <numeric>
+
+namespace tilvora {
+
+// Image quads waiting to be drawn, grouped by layer, mode and texture.
+class DrawBatch {
+public:
+    struct SecondEntry {
+        Image* second = nullptr;
+        std::vector<BatchQuad2> quads;
+    };
+    struct Entry {
+        int layer = 0;
+        int mode = 0;
+        Image* texture = nullptr;
+        std::vector<BatchQuad> quads;
+        std::vector<SecondEntry> seconds;
+    };
+
+    bool IsEmpty() const { return entries.empty(); }
+
+    void Add(int layer, int mode, Image* texture, const BatchQuad& quad)
+    {
+        entryFor(layer, mode, texture).quads.push_back(quad);
+    }
+
+    void Add2(int layer, int mode, Image* texture, Image* second, const BatchQuad2& quad)
+    {
+        Entry& entry = entryFor(layer, mode, texture);
+        for (SecondEntry& s : entry.seconds)
+            if (s.second == second) {
+                s.quads.push_back(quad);
+                return;
+            }
+        entry.seconds.push_back({second, {quad}});
+    }
+
+    // Layers ascending, then modes ascending; textures in the order they
+    // were first used.
+    void Flush(ImageRenderTarget& target, const DrawState& current)
+    {
+        std::vector<Entry> sending;
+        sending.swap(entries);
+        lastEntry = 0;
+        std::vector<std::size_t> order(sending.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (sending[a].layer != sending[b].layer)
+                return sending[a].layer < sending[b].layer;
+            return sending[a].mode < sending[b].mode;
+        });
+        DrawState state = current;
+        for (std::size_t index : order) {
+            Entry& entry = sending[index];
+            state.drawMode = entry.mode;
+            if (!entry.quads.empty())
+                target.DrawImageBatch(entry.texture, entry.quads, state);
+            for (const SecondEntry& second : entry.seconds)
+                target.DrawImageBatch2(entry.texture, second.second, second.quads, state);
+        }
+        for (Entry& entry : sending) {
+            entry.quads.clear();
+            spareQuads.push_back(std::move(entry.quads));
+        }
+    }
+
+private:
+    Entry& entryFor(int layer, int mode, Image* texture)
+    {
+        if (lastEntry < entries.size()) {
+            Entry& last = entries[lastEntry];
+            if (last.layer == layer && last.mode == mode && last.texture == texture)
+                return last;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Entry& entry = entries[i];
+            if (entry.layer == layer && entry.mode == mode && entry.texture == texture) {
+                lastEntry = i;
+                return entry;
+            }
+        }
+        Entry entry;
+        entry.layer = layer;
+        entry.mode = mode;
+        entry.texture = texture;
+        if (!spareQuads.empty()) {
+            entry.quads = std::move(spareQuads.back());
+            spareQuads.pop_back();
+        }
+        entries.push_back(std::move(entry));
+        lastEntry = entries.size() - 1;
+        return entries.back();
+    }
+
+    std::vector<Entry> entries;
+    std::size_t lastEntry = 0;
+    std::vector<std::vector<BatchQuad>> spareQuads;   // emptied lists kept for their capacity
+};
+
+// A group surface taken from the pool; it goes back when the last Graphics
+// copy that draws into it lets go.
+class GroupSurfaceLease {
+public:
+    explicit GroupSurfaceLease(std::unique_ptr<ImageSurface> taken) : surface(std::move(taken)) {}
+    ~GroupSurfaceLease() { ReturnGroupSurface(std::move(surface)); }
+    std::unique_ptr<ImageSurface> surface;
+};
+
+namespace {
+
+Matrix16 toMatrix16(const Transform& transform)
+{
+    Matrix16 m;
+    std::copy_n(transform.Matrix(), 16, m.begin());
+    return m;
+}
+
+Matrix16 multiply(const Matrix16& a, const Matrix16& b)
+{
+    Matrix16 result{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            result[r * 4 + c] = sum;
+        }
+    return result;
+}
+
+Rect wholePixels(const FRect& r)
+{
+    return Rect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                static_cast<int>(r.height));
+}
+
+Shader* compositeShaders[3] = {nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void SetCompositeShader(int drawMode, Shader* shader)
+{
+    if (IsCompositeDrawMode(drawMode))
+        compositeShaders[drawMode - DrawMode::Multiply] = shader;
+}
+
+Shader* GetCompositeShader(int drawMode)
+{
+    return IsCompositeDrawMode(drawMode) ? compositeShaders[drawMode - DrawMode::Multiply] : nullptr;
+}
+
+// ---------------------------------------------------------------- state
+
+Graphics::Graphics(ImageRenderTarget* drawTarget)
+    : target(drawTarget ? drawTarget : &NullRenderTarget()), batch(std::make_shared<DrawBatch>())
+{
+    resetClip();
+}
+
+Graphics::Graphics(const Graphics& other)
+    : state(other.state), target(other.target), savedTarget(other.savedTarget), batch(other.batch),
+      group(other.group), ownsGroup(false)
+{
+}
+
+Graphics& Graphics::operator=(const Graphics& other)
+{
+    if (this == &other)
+        return *this;
+    FlushBatch();
+    if (state.grouping && ownsGroup)
+        endGroup();
+    state = other.state;
+    target = other.target;
+    savedTarget = other.savedTarget;
+    batch = other.batch;
+    group = other.group;
+    ownsGroup = false;
+    return *this;
+}
+
+Graphics::~Graphics()
+{
+    FlushBatch();
+    if (state.grouping && ownsGroup)
+        endGroup();
+}
+
+void Graphics::resetClip()
+{
+    state.clip = FRect(0, 0, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
+}
+
+bool Graphics::clipIsWholeTarget() const
+{
+    return state.clip ==
+           FRect(0, 0, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
+}
+
+void Graphics::SetState(const GraphicsState& newState)
+{
+    if (state.batching &&
+        (!newState.batching || newState.hasTransform != state.hasTransform ||
+         (newState.hasTransform && newState.matrix != state.matrix) || newState.shader != state.shader))
+        FlushBatch();
+    if (newState.grouping != state.grouping) {
+        if (newState.grouping)
+            beginGroup();
+        else
+            endGroup();
+    }
+    state = newState;
+}
+
+void Graphics::Translate(float dx, float dy)
+{
+    state.translateX += dx;
+    state.translateY += dy;
+}
+
+void Graphics::SetClipRect(float x, float y, float width, float height)
+{
+    const FRect whole(0, 0, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
+    state.clip = FRect(x + state.translateX, y + state.translateY, width, height).Intersection(whole);
+}
+
+void Graphics::ClipRect(float x, float y, float width, float height)
+{
+    state.clip = FRect(x + state.translateX, y + state.translateY, width, height).Intersection(state.clip);
+}
+
+void Graphics::ModulateColor(const Color& color)
+{
+    if (!state.hasModulation) {
+        state.modulation = color.Premultiplied();
+        state.hasModulation = true;
+    } else {
+        state.modulation = state.modulation * color;
+    }
+}
+
+void Graphics::SetDrawMode(int mode)
+{
+    if (!state.grouping)
+        state.drawMode = mode;
+}
+
+void Graphics::SetShader(Shader* shader)
+{
+    if (shader == state.shader)
+        return;
+    FlushBatch();
+    state.shader = shader;
+}
+
+void Graphics::MultiplyTransform(const Matrix16& matrix)
+{
+    FlushBatch();
+    if (state.hasTransform) {
+        state.matrix = multiply(state.matrix, matrix);
+    } else {
+        state.matrix = matrix;
+        state.hasTransform = true;
+    }
+}
+
+void Graphics::MultiplyTransform(const Transform& transform)
+{
+    MultiplyTransform(toMatrix16(transform));
+}
+
+void Graphics::SetBatching(bool batching)
+{
+    if (!batching)
+        FlushBatch();
+    state.batching = batching;
+}
+
+void Graphics::FlushBatch()
+{
+    if (batch && !batch->IsEmpty())
+        batch->Flush(*target, state.GetDrawState());
+}
+
+void Graphics::SetGroupRendering(bool grouping)
+{
+    if (grouping == state.grouping)
+        return;
+    if (grouping)
+        beginGroup();
+    else
+        endGroup();
+}
+
+// Queued quads belong to the target they were queued for, so the batch is
+// sent before the target changes.
+void Graphics::beginGroup()
+{
+    FlushBatch();
+    savedTarget = target;
+    const int width = target->GetWidth();
+    const int height = target->GetHeight();
+    state.groupRect = Rect(0, 0, width, height);
+    group = std::make_shared<GroupSurfaceLease>(TakeGroupSurface(width, height));
+    target = group->surface.get();
+    ownsGroup = true;
+    state.drawMode = DrawMode::Additive;
+    state.grouping = true;
+}
+
+void Graphics::endGroup()
+{
+    FlushBatch();
+    if (group && savedTarget) {
+        const Rect& r = state.groupRect;
+        savedTarget->Blit(group->surface.get(), static_cast<float>(r.x), static_cast<float>(r.y),
+                          FRect(0, 0, static_cast<float>(r.width), static_cast<float>(r.height)),
+                          Color::White(), DrawState{});
+    }
+    if (savedTarget)
+        target = savedTarget;
+    savedTarget = nullptr;
+    group.reset();
+    ownsGroup = false;
+    state.drawMode = DrawMode::Normal;
+    state.grouping = false;
+}
+
+Color Graphics::EffectiveColor() const
+{
+    return state.hasModulation ? state.color * state.modulation : state.color;
+}
+
+Color Graphics::EffectiveImageColor() const
+{
+    const Color base = state.colorizeImages ? state.color : Color::White();
+    return state.hasModulation ? base * state.modulation : base;
+}
+
+// ---------------------------------------------------------------- primitives
+
+void Graphics::ClearRect(int x, int y, int width, int height)
+{
+    const FRect r = FRect(x + state.translateX, y + state.translateY, static_cast<float>(width),
+                          static_cast<float>(height))
+                        .Intersection(state.clip);
+    if (r.IsEmpty())
+        return;
+    target->ClearRect(wholePixels(r));
+}
+
+void Graphics::FillRect(int x, int y, int width, int height)
+{
+    const FRect r = FRect(x + state.translateX, y + state.translateY, static_cast<float>(width),
+                          static_cast<float>(height))
+                        .Intersection(state.clip);
+    if (r.IsEmpty())
+        return;
+    target->FillRect(wholePixels(r), EffectiveColor(), state.GetDrawState());
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height)
+{
+    const float left = static_cast<float>(x), top = static_cast<float>(y);
+    const float right = static_cast<float>(x + width - 1), bottom = static_cast<float>(y + height - 1);
+    DrawLines({{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
+}
+
+void Graphics::DrawLines(const std::vector<FPoint>& points)
+{
+    std::vector<FPoint> translated(points);
+    for (FPoint& p : translated) {
+        p.x += state.translateX;
+        p.y += state.translateY;
+    }
+    target->DrawLines(translated, state.clip, EffectiveColor(), state.GetDrawState());
+}
+
+// ---------------------------------------------------------------- text
+
+void Graphics::DrawString(std::string_view text, float x, float y)
+{
+    if (!state.font)
+        return;
+    state.font->DrawString(*this, x, y, text, EffectiveColor(), state.clip);
+}
+
+int Graphics::DrawStringJustified(std::string_view text, int x, int y, int width, int justification, bool draw,
+                                  int start, int length)
+{
+    if (!state.font)
+        return 0;
+    const std::size_t first = std::min(static_cast<std::size_t>(std::max(start, 0)), text.size());
+    std::string_view part = text.substr(first);
+    if (length >= 0 && static_cast<std::size_t>(length) < part.size())
+        part = part.substr(0, static_cast<std::size_t>(length));
+    const int measured = static_cast<int>(state.font->StringWidth(part));
+    if (draw) {
+        if (justification == Justify::Centre)
+            x += (width - measured) / 2;
+        else if (justification == Justify::Right)
+            x += width - measured;
+        DrawString(part, static_cast<float>(x), static_cast<float>(y));
+    }
+    return measured;
+}
+
+int Graphics::WriteWordWrapped(const Rect& rect, std::string_view text, int lineSpacing, int justification,
+                               int* maxWidthOut)
+{
+    Font* font = state.font;
+    if (!font) {
+        if (maxWidthOut)
+            *maxWidthOut = 0;
+        return 0;
+    }
+    const bool batchForFont = font->WantsBatching();
+    GraphicsState saved;
+    if (batchForFont) {
+        saved = GetState();
+        SetBatching(true);
+    }
+
+    int baselineOffset = static_cast<int>(font->GetAscent() - font->GetAscentPadding());
+    if (lineSpacing == -1)
+        lineSpacing = static_cast<int>(font->GetLineSpacing());
+    int widest = 0;
+    const auto drawLine = [&](std::size_t from, std::size_t to) {
+        const int lineWidth = DrawStringJustified(text.substr(from, to - from), rect.x, rect.y + baselineOffset,
+                                                  rect.width, justification, true);
+        widest = std::max(widest, lineWidth);
+        baselineOffset += lineSpacing;
+    };
+
+    constexpr std::size_t noBreak = static_cast<std::size_t>(-1);
+    std::size_t lineStart = 0;
+    std::size_t breakPoint = noBreak;
+    int lineWidth = 0;
+    char previous = 0;
+    char lastScanned = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        lastScanned = c;
+        if (c == ' ') {
+            breakPoint = i;
+        } else if (c == '-') {
+            breakPoint = i + 1;
+        } else if (c == '\n') {
+            breakPoint = i;
+            lineWidth = rect.width + 1;
+        }
+        lineWidth = static_cast<int>(lineWidth + font->CharWidthKern(c, previous));
+        previous = c;
+        if (lineWidth <= rect.width) {
+            ++i;
+            continue;
+        }
+
+        std::size_t lineEnd;
+        std::size_t next;
+        if (breakPoint == noBreak) {
+            lineEnd = std::max(i, lineStart + 1);   // at least one character per line
+            next = lineEnd;
+        } else {
+            lineEnd = breakPoint;
+            next = breakPoint;
+            if (next < text.size() && (text[next] == ' ' || text[next] == '\n'))
+                ++next;
+        }
+        if (c != '\n') {
+            while (next < text.size() && text[next] == ' ')
+                ++next;
+            if (next < text.size() && text[next] == '\n')
+                ++next;
+        }
+        drawLine(lineStart, lineEnd);
+        lineStart = next;
+        i = next;
+        breakPoint = noBreak;
+        lineWidth = 0;
+        previous = 0;
+    }
+    if (lineStart < text.size())
+        drawLine(lineStart, text.size());
+    else if (lastScanned == '\n')
+        baselineOffset += lineSpacing;
+
+    if (maxWidthOut)
+        *maxWidthOut = widest;
+    const int result = static_cast<int>(font->GetDescent() + baselineOffset - lineSpacing);
+    if (batchForFont)
+        SetState(saved);
+    return result;
+}
+
+int Graphics::WriteWordWrappedAtBaseline(int x, int baselineY, std::string_view text, int width,
+                                         int justification, int* maxWidthOut)
+{
+    if (!state.font) {
+        if (maxWidthOut)
+            *maxWidthOut = 0;
+        return 0;
+    }
+    const int ascent = static_cast<int>(state.font->GetAscent() - state.font->GetAscentPadding());
+    return WriteWordWrapped(Rect(x, baselineY - ascent, width, 0), text,
+                            static_cast<int>(state.font->GetLineSpacing()), justification, maxWidthOut);
+}
+
+int Graphics::GetWordWrappedHeight(int width, std::string_view text, int lineSpacing, int* maxWidthOut)
+{
+    Graphics measuring;
+    measuring.SetFont(state.font);
+    return measuring.WriteWordWrapped(Rect(0, 0, width, 0), text, lineSpacing, Justify::Left, maxWidthOut);
+}
+
+// ---------------------------------------------------------------- images
+
+void Graphics::DrawImage(Image* image, int x, int y, int cel)
+{
+    DrawImageF(image, static_cast<float>(x), static_cast<float>(y), cel);
+}
+
+void Graphics::DrawImageF(Image* image, float x, float y, int cel)
+{
+    if (!image)
+        return;
+    DrawImageCel(image, x, y,
+                 FRect(0, 0, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight())), cel);
+}
+
+void Graphics::DrawImageCel(Image* image, float x, float y, const FRect& source, int cel)
+{
+    if (!image)
+        return;
+    FRect resolved = source;
+    Image* texture = image->Resolve(cel, x, y, &resolved, nullptr);
+    if (!texture)
+        return;
+    drawResolved(texture, x, y, resolved);
+}
+
+void Graphics::drawResolved(Image* texture, float x, float y, const FRect& source)
+{
+    x += state.translateX;
+    y += state.translateY;
+    const Color color = EffectiveImageColor();
+    if (!state.batching) {
+        target->DrawImage(texture, x, y, source, state.clip, color, state.GetDrawState());
+        return;
+    }
+    FRect cut = source;
+    if (state.hasTransform) {
+        // A batch has no scissor: under a transform only a whole-target clip
+        // lets the quad wait in the batch.
+        if (!clipIsWholeTarget()) {
+            FlushBatch();
+            target->DrawImage(texture, x, y, source, state.clip, color, state.GetDrawState());
+            return;
+        }
+    } else if (!ClipQuad(state.clip, x, y, cut)) {
+        return;
+    }
+    BatchQuad quad;
+    quad.x = x;
+    quad.y = y;
+    quad.source = cut;
+    quad.color = color;
+    batch->Add(state.batchLayer, state.drawMode, texture, quad);
+}
+
+void Graphics::DrawImageSheet(Image* image, float x, float y)
+{
+    if (!image)
+        return;
+    if (image->GetCelCount() <= 1) {
+        DrawImageF(image, x, y);
+        return;
+    }
+    Image* texture = image->GetTextureImage();
+    drawResolved(texture, x, y,
+                 FRect(0, 0, static_cast<float>(texture->GetBitsWidth()),
+                       static_cast<float>(texture->GetBitsHeight())));
+}
+
+void Graphics::DrawImageRect(Image* image, const Rect& destination, const Rect& source)
+{
+    if (!image || source.width == 0 || source.height == 0)
+        return;
+    Transform scale;
+    scale.Scale(static_cast<float>(destination.width) / static_cast<float>(source.width),
+                static_cast<float>(destination.height) / static_cast<float>(source.height));
+    DrawImageTransformed(image, scale, FRect(source), 0, destination.x + destination.width / 2.0f,
+                         destination.y + destination.height / 2.0f);
+}
+
+void Graphics::DrawImageScaled(Image* image, float x, float y, float width, float height)
+{
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return;
+    Transform scale;
+    scale.Scale(width / static_cast<float>(image->GetWidth()), height / static_cast<float>(image->GetHeight()));
+    DrawImageTransformed(image, scale, 0, x + width / 2, y + height / 2);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Transform& transform, int cel, float centreX,
+                                    float centreY)
+{
+    if (!image)
+        return;
+    DrawImageTransformed(image, transform,
+                         FRect(0, 0, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight())),
+                         cel, centreX, centreY);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Transform& transform, const FRect& source, int cel,
+                                    float centreX, float centreY)
+{
+    if (!image)
+        return;
+    if (!transform.IsComplex() && !transform.HasRotation() && !transform.HasScale()) {
+        DrawImageCel(image,
+                     centreX + transform.PreTranslateX() + transform.PostTranslateX() - source.width / 2,
+                     centreY + transform.PreTranslateY() + transform.PostTranslateY() - source.height / 2,
+                     source, cel);
+        return;
+    }
+    Transform local = transform;
+    FRect resolved = source;
+    float unusedX = 0, unusedY = 0;
+    Image* texture = image->Resolve(cel, unusedX, unusedY, &resolved, &local);
+    if (!texture)
+        return;
+    drawTransformedResolved(texture, local, centreX + state.translateX, centreY + state.translateY, resolved);
+}
+
+bool Graphics::transformedQuadInsideClip(const Matrix16& m, float x, float y, const FRect& source) const
+{
+    const float halfWidth = source.width / 2, halfHeight = source.height / 2;
+    const float corners[4][2] = {
+        {-halfWidth, -halfHeight}, {-halfWidth, halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}};
+    for (const auto& corner : corners) {
+        const float px = m[0] * corner[0] + m[1] * corner[1] + m[3] + x - 0.5f;
+        const float py = m[4] * corner[0] + m[5] * corner[1] + m[7] + y - 0.5f;
+        if (!state.clip.Contains(px, py))
+            return false;
+    }
+    return true;
+}
+
+void Graphics::drawTransformedResolved(Image* texture, const Transform& local, float x, float y,
+                                       const FRect& source)
+{
+    const Matrix16 matrix = toMatrix16(local);
+    const Color color = EffectiveImageColor();
+    if (state.batching) {
+        const bool keep = clipIsWholeTarget() ||
+                          (!state.hasTransform && local.IsFlat() && transformedQuadInsideClip(matrix, x, y, source));
+        if (keep) {
+            BatchQuad quad;
+            quad.x = x;
+            quad.y = y;
+            quad.source = source;
+            quad.color = color;
+            quad.hasMatrix = true;
+            quad.matrix = matrix;
+            batch->Add(state.batchLayer, state.drawMode, texture, quad);
+            return;
+        }
+        FlushBatch();
+    }
+    target->DrawImageTransformed(texture, x, y, matrix, state.clip, color, state.GetDrawState(), source);
+}
+
+void Graphics::DrawImageMasked(Image* image, Image* mask, const FRect& maskSource, float x, float y,
+                               const FRect& source)
+{
+    if (!image || !mask)
+        return;
+    FRect resolved = source;
+    Image* texture = image->Resolve(0, x, y, &resolved, nullptr);
+    FRect resolvedMask = maskSource;
+    float maskX = 0, maskY = 0;
+    Image* maskTexture = mask->Resolve(0, maskX, maskY, &resolvedMask, nullptr);
+    if (!texture || !maskTexture)
+        return;
+    x += state.translateX;
+    y += state.translateY;
+    const Color color = EffectiveImageColor();
+    const bool batchIt = state.batching && (!state.hasTransform || clipIsWholeTarget());
+    if (!batchIt) {
+        if (state.batching)
+            FlushBatch();
+        target->DrawImage2Clipped(texture, x, y, resolved, maskTexture, resolvedMask, state.clip, color,
+                                  state.GetDrawState());
+        return;
+    }
+    if (!state.hasTransform && !ClipQuad2(state.clip, x, y, resolved, resolvedMask))
+        return;
+    BatchQuad2 quad;
+    quad.x = x;
+    quad.y = y;
+    quad.secondSource = resolvedMask;
+    quad.source = resolved;
+    quad.color = color;
+    batch->Add2(state.batchLayer, state.drawMode, texture, maskTexture, quad);
+}
+
+// The composite modes blend in a shader that sees the background: a copy
+// of what lies under the destination is made first. Queued quads are sent
+// before, so that the copy includes them.
+void Graphics::DrawImageComposite(Image* image, float x, float y, const FRect& source, int cel)
+{
+    Shader* shader = GetCompositeShader(state.drawMode);
+    if (!image || !shader)
+        return;
+    FRect resolved = source;
+    Image* texture = image->Resolve(cel, x, y, &resolved, nullptr);
+    if (!texture)
+        return;
+    FlushBatch();
+    x += state.translateX;
+    y += state.translateY;
+
+    std::lock_guard lock(GetRenderDevice().GetDeviceLock());
+    ImageSurface* scratch = GetScratchSurface(0, static_cast<int>(resolved.width), static_cast<int>(resolved.height));
+    if (auto* targetImage = dynamic_cast<ImageSurface*>(target)) {
+        Graphics background(scratch);
+        background.SetDrawMode(DrawMode::None);
+        background.DrawImageF(targetImage, -x, -y);
+    }
+    DrawState composite = state.GetDrawState();
+    composite.drawMode = DrawMode::None;
+    composite.shader = shader;
+    target->DrawImage2Clipped(texture, x, y, resolved, scratch, FRect(0, 0, resolved.width, resolved.height),
+                              state.clip, EffectiveImageColor(), composite);
+}
+
+void Graphics::DrawImageCompositeTransformed(Image* image, const Transform& transform, int cel, float centreX,
+                                             float centreY)
+{
+    Shader* shader = GetCompositeShader(state.drawMode);
+    if (!image || !shader || state.clip.IsEmpty())
+        return;
+    FlushBatch();
+    const FRect clip = state.clip;
+    const int width = static_cast<int>(clip.width + 0.999f);
+    const int height = static_cast<int>(clip.height + 0.999f);
+
+    std::lock_guard lock(GetRenderDevice().GetDeviceLock());
+    ImageSurface* picture = GetScratchSurface(0, width, height);
+    ImageSurface* background = GetScratchSurface(1, width, height);
+    {
+        Graphics layer(picture);
+        GraphicsState pictureState = state;
+        pictureState.translateX = 0;
+        pictureState.translateY = 0;
+        pictureState.clip = FRect(0, 0, static_cast<float>(width), static_cast<float>(height));
+        pictureState.batching = false;
+        pictureState.grouping = false;
+        pictureState.drawMode = DrawMode::None;
+        layer.SetState(pictureState);
+        layer.ClearRect(0, 0, width, height);
+        layer.DrawImageTransformed(image, transform, cel, centreX + state.translateX - clip.x,
+                                   centreY + state.translateY - clip.y);
+    }
+    if (auto* targetImage = dynamic_cast<ImageSurface*>(target)) {
+        Graphics copy(background);
+        copy.SetDrawMode(DrawMode::None);
+        copy.DrawImageF(targetImage, -clip.x, -clip.y);
+    }
+    DrawState composite = state.GetDrawState();
+    composite.drawMode = DrawMode::None;
+    composite.shader = shader;
+    const FRect area(0, 0, clip.width, clip.height);
+    target->DrawImage2(picture, clip.x, clip.y, area, background, area, Color::White(), composite);
+}
+
+void Graphics::DrawImageTessellated(Image* image, int cel, const Transform& transform, int rows, int columns,
+                                    float centreX, float centreY)
+{
+    if (!image || rows <= 0 || columns <= 0)
+        return;
+    Transform local = transform;
+    FRect resolved(0, 0, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
+    float unusedX = 0, unusedY = 0;
+    Image* texture = image->Resolve(cel, unusedX, unusedY, &resolved, &local);
+    if (!texture)
+        return;
+    FlushBatch();
+    target->DrawImageTessellated(texture, toMatrix16(local), resolved, rows, columns, state.clip,
+                                 EffectiveImageColor(), state.GetDrawState(), centreX + state.translateX,
+                                 centreY + state.translateY);
+}
+
+// ---------------------------------------------------------------- shared surfaces
+
+namespace {
+
+// Shared surfaces are never destroyed at process exit: images may still be
+// released by other static objects then. The device layer releases them
+// explicitly (ReleaseGroupSurfaces, ReleaseScratchSurfaces).
+struct SharedSurfaces {
+    std::mutex groupPoolLock;
+    std::deque<std::unique_ptr<ImageSurface>> groupPool;
+    std::unique_ptr<ImageSurface> scratch[2];
+};
+
+SharedSurfaces& shared()
+{
+    static SharedSurfaces* surfaces = new SharedSurfaces;
+    return *surfaces;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSurface> TakeGroupSurface(int width, int height)
+{
+    std::unique_ptr<ImageSurface> surface;
+    {
+        std::lock_guard lock(shared().groupPoolLock);
+        if (!shared().groupPool.empty()) {
+            surface = std::move(shared().groupPool.front());
+            shared().groupPool.pop_front();
+        }
+    }
+    if (!surface) {
+        surface = std::make_unique<ImageSurface>(true);
+        surface->Resize(width, height);
+        return surface;
+    }
+    if (surface->width < width || surface->height < height)
+        surface->Resize(std::max(surface->width, width), std::max(surface->height, height));
+    else
+        surface->Clear();
+    return surface;
+}
+
+void ReturnGroupSurface(std::unique_ptr<ImageSurface> surface)
+{
+    if (!surface)
+        return;
+    std::lock_guard lock(shared().groupPoolLock);
+    shared().groupPool.push_back(std::move(surface));
+}
+
+void ReleaseGroupSurfaces()
+{
+    std::deque<std::unique_ptr<ImageSurface>> released;
+    {
+        std::lock_guard lock(shared().groupPoolLock);
+        released.swap(shared().groupPool);
+    }
+}
+
+int PooledGroupSurfaceCount()
+{
+    std::lock_guard lock(shared().groupPoolLock);
+    return static_cast<int>(shared().groupPool.size());
+}
+
+ImageSurface* GetScratchSurface(int index, int width, int height)
+{
+    std::unique_ptr<ImageSurface>& scratch = shared().scratch[index & 1];
+    if (!scratch) {
+        scratch = std::make_unique<ImageSurface>(true);
+        scratch->Resize(width, height);
+    } else if (scratch->width < width || scratch->height < height) {
+        scratch->Resize(std::max(scratch->width, width), std::max(scratch->height, height));
+    }
+    return scratch.get();
+}
+
+void ReleaseScratchSurfaces()
+{
+    shared().scratch[0].reset();
+    shared().scratch[1].reset();
+}
+
+}  // namespace tilvora

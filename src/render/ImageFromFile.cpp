@@ -1,0 +1,14 @@
+// Loading an image file into a new image surface.
+#include "render/Image.h"
+#include "render/ImageFile.h"
+
+namespace tilvora {
+
+std::unique_ptr<ImageSurface> CreateImageFromFile(const std::string& path, const std::string& name,
+                                                  bool premultiply, int columns, int rows, int flags,
+                                                  const std::vector<AtlasPieceRecord>& pieces)
+{
+    return CreateImageFromData(LoadImage(path, true), path, name, premultiply, columns, rows, flags, pieces);
+}
+
+}  // namespace tilvora
