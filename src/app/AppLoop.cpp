@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
+#include "render/GLInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,7 +279,7 @@ void SorviAppBase::PresentScreen()
 {
     if (drawingFrame_ || quitting || displayLost_)
         return;
-    if (windowSystem_->Present())
+    if (display_ && display_->Present())
         return;
     std::int64_t now = clock_->nowMs();
     if (minimised || !(hasFocus || (physicallyWindowed && now - lastRebuildTick_ >= 1000)))

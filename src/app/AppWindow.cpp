@@ -5,9 +5,11 @@
 #include "app/WidgetManagerStandIn.h"
 #include "app/WindowPlacement.h"
 #include "platform/Clock.h"
+#include "platform/GpuDevice.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
+#include "render/GLInterface.h"
 
 #include <algorithm>
 
@@ -49,7 +51,7 @@ int SorviAppBase::InitDisplay(bool fullScreen, int x, int y)
     if (!windowSystemStarted_)
         windowSystemStarted_ = windowSystem_->Start();
     if (!windowSystemStarted_)
-        return RESULT_FAIL;
+        return GLInterface::RESULT_FAIL;
     WindowOptions options;
     options.title = windowTitle;
     options.x = x;
@@ -60,14 +62,19 @@ int SorviAppBase::InitDisplay(bool fullScreen, int x, int y)
     options.maximisable = maximiseBoxAllowed;
     options.waitForVSync = fullScreen || waitForVSync;
     if (!windowSystem_->CreateMainWindow(options))
-        return RESULT_FAIL;
-    // The refresh rate is trusted for pacing only inside 60..100 Hz.
-    int rate = windowSystem_->RefreshRate();
-    vsyncUnusable = rate < 60 || rate > 100;
-    refreshRate = rate <= 0 ? 60 : std::clamp(rate, 60, 100);
+        return GLInterface::RESULT_FAIL;
+    DisplayInfo display;
+    windowSystem_->GetDrawableSize(display.windowWidth, display.windowHeight);
+    windowSystem_->GetScreenSize(display.desktopWidth, display.desktopHeight);
+    display.refreshRate = windowSystem_->RefreshRate();
+    int result = display_->Init(windowSystem_->CreateGpuDevice(), display, physicallyWindowed, stretchScreen);
+    refreshRate = display_->GetRefreshRate();
+    vsyncUnusable = display_->IsRefreshUnknown();
     vsyncFastSeconds = 0;
     vsyncTestUpdates = 0;
-    return RESULT_OK;
+    for (const std::string& line : display_->TakeLogLines())
+        DebugOutput(line);
+    return result;
 }
 
 void SorviAppBase::PlaceNormalWindow()
@@ -84,6 +91,8 @@ void SorviAppBase::PlaceNormalWindow()
 
 void SorviAppBase::CreateMainWindow()
 {
+    if (display_)
+        display_->ReleaseAll();
     if (windowSystem_->HasMainWindow())
         windowSystem_->DestroyMainWindow();
     // A screen-saver preview has no host window to embed in here; it runs
@@ -91,13 +100,15 @@ void SorviAppBase::CreateMainWindow()
     bool fullScreen = !windowed && previewParent == 0;
     physicallyWindowed = !fullScreen;
 
+    if (!display_)
+        display_ = std::make_unique<GLInterface>(width, height);
     BeforeDisplayInit();
     int result = fullScreen ? InitDisplay(true, 0, 0) : InitDisplay(false, 64, 64);
-    if (result == RESULT_OK) {
+    if (result == GLInterface::RESULT_OK) {
         if (physicallyWindowed)
             PlaceNormalWindow();
         AfterDisplayInit();
-    } else if (windowed && result == RESULT_INVALID_COLORDEPTH) {
+    } else if (windowed && result == GLInterface::RESULT_INVALID_COLORDEPTH) {
         if (!fullScreenFailed) {
             windowedImpossible = true;
             SetWindowedMode(false, false);
@@ -106,13 +117,16 @@ void SorviAppBase::CreateMainWindow()
         ShowMessage("Please set your desktop color depth to 16 bit.", "FATAL ERROR", true);
         ExitWithCode(1);
         return;
-    } else if (!windowed && (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
+    } else if (!windowed && (result == GLInterface::RESULT_EXCLUSIVE_FAIL ||
+                             result == GLInterface::RESULT_DISPCHANGE_FAIL)) {
         fullScreenFailed = true;
         SetWindowedMode(true, false);
         return;
     } else {
-        ShowMessage(std::string("Failed to initialize OpenGL: ") + DisplayResultName(result) + " " +
-                        windowSystem_->LastError(),
+        std::string error = display_->GetLastError();
+        if (error.empty())
+            error = windowSystem_->LastError();
+        ShowMessage(std::string("Failed to initialize OpenGL: ") + GLInterface::ResultName(result) + " " + error,
                     "FATAL ERROR", true);
         ExitWithCode(1);
         return;

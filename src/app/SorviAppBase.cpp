@@ -8,6 +8,7 @@
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
+#include "render/GLInterface.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -52,17 +53,6 @@ SorviAppBase* TheApp()
     return gApp;
 }
 
-const char* DisplayResultName(int result)
-{
-    static const char* const names[] = {
-        "RESULT_OK", "RESULT_FAIL", "RESULT_DIRECTX_CREATE_FAIL", "RESULT_SURFACE_FAIL",
-        "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH",
-    };
-    if (result < 0 || result > RESULT_INVALID_COLORDEPTH)
-        return "RESULT_UNKNOWN";
-    return names[result];
-}
-
 SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform))
 {
     gApp = this;
@@ -94,6 +84,7 @@ SorviAppBase::~SorviAppBase()
     FlushDeletions();
     music_.reset();
     soundManager_.reset();
+    display_.reset();  // the device goes before its window
     pak_.reset();
     if (windowSystem_->HasMainWindow())
         windowSystem_->DestroyMainWindow();

@@ -23,6 +23,7 @@
 namespace tilvora {
 
 class Clock;
+class GLInterface;
 class MusicStandIn;
 class PakInterface;
 class SingleInstance;
@@ -39,18 +40,6 @@ struct AppPlatform {
     std::string executablePath;             // empty: the running executable
     std::string commandLine;                // program path first, as one text
 };
-
-// Display initialisation results, as the device layer reports them.
-enum DisplayResult {
-    RESULT_OK = 0,
-    RESULT_FAIL = 1,
-    RESULT_DIRECTX_CREATE_FAIL = 2,
-    RESULT_SURFACE_FAIL = 3,
-    RESULT_EXCLUSIVE_FAIL = 4,
-    RESULT_DISPCHANGE_FAIL = 5,
-    RESULT_INVALID_COLORDEPTH = 6,
-};
-const char* DisplayResultName(int result);
 
 class SorviAppBase : public Parser {
 public:
@@ -151,6 +140,7 @@ public:
     WidgetManagerStandIn* GetWidgetManager() const { return widgetManager_.get(); }
     MusicStandIn* GetMusic() const { return music_.get(); }
     SoundStandIn* GetSoundManager() const { return soundManager_.get(); }
+    GLInterface* GetDisplay() const { return display_.get(); }
     WindowSystem& GetWindowSystem() const { return *windowSystem_; }
     Clock& GetClock() const { return *clock_; }
     DeferredMessageQueue& DeferredQueue() { return deferredQueue_; }
@@ -260,7 +250,8 @@ protected:
     bool IsLoadingFinished() const { return !loadingStarted || loadingFinishedHandled; }
     bool IsLoadingThreadRunning() const { return loadingStarted && !loadingDone; }
     void DispatchWindowMessages();
-    // The display stand-in: creates the window's surface; a DisplayResult.
+    // Creates the window and initialises the device layer on it; one of
+    // GLInterface's result codes.
     int InitDisplay(bool fullScreen, int x, int y);
     void PlaceNormalWindow();
     void RebuildDisplay();
@@ -279,6 +270,7 @@ protected:
     std::unique_ptr<WindowSystem> ownedWindowSystem_;
     std::unique_ptr<WidgetManagerStandIn> widgetManager_;
     std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<GLInterface> display_;
     std::unique_ptr<SoundStandIn> soundManager_;
     std::unique_ptr<MusicStandIn> music_;
     std::unique_ptr<SingleInstance> instance_;

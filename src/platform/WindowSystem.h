@@ -1,4 +1,4 @@
-// The main window, its events and the display stand-in, behind one small
+// The main window, its events and its GPU device, behind one small
 // interface. The SDL backend is the real one; the null backend keeps what
 // it is told, for tests and windowless runs.
 #pragma once
@@ -9,6 +9,8 @@
 #include <string>
 
 namespace tilvora {
+
+class GpuDevice;
 
 struct ScreenRect {
     int x = 0;
@@ -66,8 +68,13 @@ public:
 
     // The display's refresh rate in Hz, 0 when unknown.
     virtual int RefreshRate() = 0;
-    // The display stand-in: clear to black and present. false when lost.
-    virtual bool Present() = 0;
+    // The window's drawable size in pixels.
+    virtual void GetDrawableSize(int& width, int& height) = 0;
+    // A GPU device drawing into the window, its context current on the
+    // calling thread; presenting shows the window's back buffer. nullptr when
+    // there is no window or no OpenGL 3.3 context. Release it before the
+    // window is destroyed.
+    virtual std::unique_ptr<GpuDevice> CreateGpuDevice() = 0;
 
     virtual bool PollEvent(WindowEvent& event) = 0;
     virtual void SetCursorVisible(bool visible) = 0;

@@ -51,7 +51,7 @@ TEST_F(MainLoopTest, refresh60CarriesOneAndTwoThirdsUpdatesPerFrame)
 {
     MyGameApp& app = VSyncApp(60, 1000.0 / 60.0);
     ASSERT_EQ(app.refreshRate, 60);
-    for (int guard = 0; guard < 100000 && windows_.presentCount < 601; ++guard)
+    for (int guard = 0; guard < 100000 && updatesAtPresent_.size() < 601; ++guard)
         app.Step(nullptr);
     ASSERT_GE(updatesAtPresent_.size(), 601u);
 

@@ -2,6 +2,8 @@
 // into the engine's window messages (events pushed into SDL's own queue).
 #include "platform/WindowSystem.h"
 
+#include "platform/GpuDevice.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -53,11 +55,26 @@ protected:
     std::unique_ptr<WindowSystem> windows_;
 };
 
-TEST_F(SDLWindowSystemTest, presentsAFrame)
+TEST_F(SDLWindowSystemTest, givesAGpuDeviceThatDrawsIntoTheWindow)
 {
-    EXPECT_TRUE(windows_->Present());
+    int width = 0, height = 0;
+    windows_->GetDrawableSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    std::unique_ptr<GpuDevice> gpu = windows_->CreateGpuDevice();
+    ASSERT_TRUE(gpu) << windows_->LastError();
+    EXPECT_GE(gpu->Limits().maxTextureWidth, 2048);
+    // The window's back buffer is target 0: clear it and read it back.
+    gpu->BindTarget(0, width, height);
+    gpu->Clear(0, 0, width, height);
+    std::vector<std::uint32_t> pixels(4, 0xFFFFFFFF);
+    ASSERT_TRUE(gpu->ReadPixels(0, 0, 2, 2, pixels.data()));
+    EXPECT_EQ(pixels[0] & 0x00FFFFFF, 0u);
+    gpu->Present();
+    EXPECT_EQ(gpu->TakeError(), "");
+    gpu.reset();
     windows_->DestroyMainWindow();
-    EXPECT_FALSE(windows_->Present());
+    EXPECT_FALSE(windows_->CreateGpuDevice());
 }
 
 TEST_F(SDLWindowSystemTest, keysBecomeVirtualKeysAndAltMakesThemSystemKeys)

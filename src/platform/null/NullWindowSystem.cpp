@@ -1,6 +1,8 @@
 // The window system without a display.
 #include "platform/null/NullWindowSystem.h"
 
+#include "platform/null/NullGpuDevice.h"
+
 namespace tilvora {
 
 bool NullWindowSystem::GetScreenSize(int& width, int& height)
@@ -54,14 +56,21 @@ void NullWindowSystem::RaiseWindow()
     shown = true;
 }
 
-bool NullWindowSystem::Present()
+void NullWindowSystem::GetDrawableSize(int& width, int& height)
 {
-    if (!hasWindow_)
-        return false;
-    presentCount += 1;
-    if (onPresent)
-        onPresent();
-    return true;
+    width = lastOptions.fullScreen ? screenWidth : lastOptions.width;
+    height = lastOptions.fullScreen ? screenHeight : lastOptions.height;
+}
+
+std::unique_ptr<GpuDevice> NullWindowSystem::CreateGpuDevice()
+{
+    if (!hasWindow_ || !gpuAvailable)
+        return nullptr;
+    return std::make_unique<NullGpuDevice>([this] {
+        presentCount += 1;
+        if (onPresent)
+            onPresent();
+    });
 }
 
 bool NullWindowSystem::PollEvent(WindowEvent& event)

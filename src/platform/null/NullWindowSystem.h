@@ -36,7 +36,9 @@ public:
     bool HasInputFocus() override { return focused; }
     bool IsMouseInClient() override { return mouseInClient; }
     int RefreshRate() override { return refreshRate; }
-    bool Present() override;
+    void GetDrawableSize(int& width, int& height) override;
+    // A NullGpuDevice whose presents are counted here.
+    std::unique_ptr<GpuDevice> CreateGpuDevice() override;
     bool PollEvent(WindowEvent& event) override;
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
     void ShowMessageBox(const std::string& title, const std::string& text, bool error) override;
@@ -52,6 +54,7 @@ public:
     int refreshRate = 60;
     bool focused = true;
     bool mouseInClient = false;
+    bool gpuAvailable = true;
     std::function<void()> onPresent;  // e.g. advance a manual clock as vsync would
 
     // What the application did.

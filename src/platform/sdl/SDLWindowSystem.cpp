@@ -1,6 +1,8 @@
-// The SDL2 window system: one window with a GL context as the display
-// stand-in, SDL events translated into the engine's window messages.
+// The SDL2 window system: one window with an OpenGL 3.3 context for the
+// GPU device, SDL events translated into the engine's window messages.
 #include "platform/WindowSystem.h"
+
+#include "platform/gl/GLGpuDevice.h"
 
 #include <SDL.h>
 
@@ -113,6 +115,10 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
         if (options.fullScreen)
@@ -133,8 +139,6 @@ public:
         // Not every driver can change the swap interval (Xvfb cannot); then
         // presenting simply does not wait.
         SDL_GL_SetSwapInterval(options.waitForVSync ? 1 : 0);
-        clearColor_ = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
-        clear_ = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
         return true;
     }
 
@@ -225,16 +229,29 @@ public:
         return mode.refresh_rate;
     }
 
-    bool Present() override
+    void GetDrawableSize(int& width, int& height) override
     {
-        if (!window_ || !context_ || !clear_ || !clearColor_)
-            return false;
-        if (SDL_GL_MakeCurrent(window_, context_) != 0)
-            return false;
-        clearColor_(0.0f, 0.0f, 0.0f, 1.0f);
-        clear_(0x00004000);  // GL_COLOR_BUFFER_BIT
-        SDL_GL_SwapWindow(window_);
-        return true;
+        width = height = 0;
+        if (window_)
+            SDL_GL_GetDrawableSize(window_, &width, &height);
+    }
+
+    std::unique_ptr<GpuDevice> CreateGpuDevice() override
+    {
+        if (!window_ || !context_ || SDL_GL_MakeCurrent(window_, context_) != 0)
+            return nullptr;
+        gl::Functions functions;
+        if (!functions.Load()) {
+            lastError_ = "OpenGL 3.3 functions missing";
+            return nullptr;
+        }
+        SDL_Window* window = window_;
+        auto device = std::make_unique<GLGpuDevice>(functions, [window] { SDL_GL_SwapWindow(window); });
+        if (!device->IsValid()) {
+            lastError_ = device->TakeError();
+            return nullptr;
+        }
+        return device;
     }
 
     bool PollEvent(WindowEvent& event) override
@@ -266,9 +283,6 @@ public:
     }
 
 private:
-    using ClearColorFn = void (*)(float, float, float, float);
-    using ClearFn = void (*)(unsigned);
-
     int displayIndex() const
     {
         int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
@@ -352,8 +366,6 @@ private:
     SDL_Window* window_ = nullptr;
     std::thread::id windowThread_;
     SDL_GLContext context_ = nullptr;
-    ClearColorFn clearColor_ = nullptr;
-    ClearFn clear_ = nullptr;
     std::string lastError_;
     std::string textBuffer_;
     const char* pendingText_ = nullptr;
