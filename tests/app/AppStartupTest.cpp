@@ -201,13 +201,27 @@ TEST_F(AppStartupTest, aSecondStartRaisesTheFirstAndExitsWithoutAWindow)
 
 TEST_F(AppStartupTest, aDisplayThatCannotStartEndsWithCodeOne)
 {
-    windows_.startSucceeds = false;
-    MyGameApp& app = MakeApp();
-    app.Init();
-    EXPECT_EQ(exitCodes_, std::vector<int>{1});
-    ASSERT_EQ(windows_.messageBoxes.size(), 1u);
-    EXPECT_EQ(windows_.messageBoxes[0].text, "Failed to initialize OpenGL: RESULT_FAIL no display");
-    EXPECT_FALSE(app.initialised);
+    const struct {
+        bool windowSystemStarts;
+        bool gpuAvailable;
+        const char* message;
+    } cases[] = {
+        {false, true, "Failed to initialize OpenGL: RESULT_FAIL no display"},
+        {true, false, "Failed to initialize OpenGL: RESULT_DIRECTX_CREATE_FAIL"},
+    };
+    for (const auto& c : cases) {
+        windows_.startSucceeds = c.windowSystemStarts;
+        windows_.gpuAvailable = c.gpuAvailable;
+        windows_.messageBoxes.clear();
+        exitCodes_.clear();
+        MyGameApp& app = MakeApp();
+        app.Init();
+        EXPECT_EQ(exitCodes_, std::vector<int>{1}) << c.message;
+        ASSERT_EQ(windows_.messageBoxes.size(), 1u) << c.message;
+        EXPECT_EQ(windows_.messageBoxes[0].text.rfind(c.message, 0), 0u) << windows_.messageBoxes[0].text;
+        EXPECT_FALSE(app.initialised);
+        app_.reset();
+    }
 }
 
 TEST_F(AppStartupTest, aScreenTooSmallForTheWindowForcesFullScreen)
