@@ -2,8 +2,8 @@
 // and written back whole as one element.
 #include "app/SorviAppBase.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "platform/Paths.h"
 
 #include <cstdio>
 
@@ -70,7 +70,9 @@ void SorviAppBase::WriteSettings()
     std::string attributes;
     WriteSettingsAttributes(attributes);
     // A failed write is silent; the old file stays whole.
-    SaveFileReplacing(dataFolder + "settings.xml", "<settings " + attributes + "/>\n");
+    if (!dataFolder.empty() && !IsDirectory(dataFolder))
+        MakeDirectories(dataFolder);
+    WriteFileReplacing(dataFolder + "settings.xml", "<settings " + attributes + "/>\n");
 }
 
 }  // namespace tilvora

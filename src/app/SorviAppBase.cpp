@@ -5,10 +5,12 @@
 #include "app/AudioStandIn.h"
 #include "app/CommandLine.h"
 #include "app/WidgetManagerStandIn.h"
+#include "files/ConfigStats.h"
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
 #include "render/GLInterface.h"
+#include "script/Random.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -127,7 +129,7 @@ void SorviAppBase::Init()
         ChangeDirectory(startDirectory);
     pak_ = std::make_unique<PakInterface>();
     pak_->AddPack("main.pak");
-    // The configuration file ("config.xml") is read here once its reader exists.
+    ReadConfiguration();
     if (!screenSaverMode) {
         instance_ = std::make_unique<SingleInstance>();
         if (instance_->Acquire(dataFolder, "instance") == SingleInstance::Result::AlreadyRunning) {
@@ -137,6 +139,7 @@ void SorviAppBase::Init()
     }
     startTick = NowMs();
     randomSeed = static_cast<unsigned>(startTick);
+    SeedRandom(randomSeed);
     std::srand(randomSeed);
     BeforeWindowCreated();
     widgetManager_->Resize(width, height);
@@ -161,6 +164,22 @@ void SorviAppBase::Init()
     }
     AfterInit();
     initialised = true;
+}
+
+void SorviAppBase::ReadConfiguration()
+{
+    ConfigFields config{dataFolder, windowTitle, dataVersion};
+    ConfigStats reader(config);
+    windowTitle = config.windowTitle;
+    if (config.dataVersion == dataVersion)
+        return;
+    // A new data version wiped the data folder, settings.xml with it. The
+    // settings are written again at once with the new version: otherwise a
+    // run that does not end in order would leave no version behind, and the
+    // next start would wipe the progress saved meanwhile.
+    dataVersion = config.dataVersion;
+    if (!screenSaverMode)
+        WriteSettings();
 }
 
 std::unique_ptr<MusicStandIn> SorviAppBase::NewMusicInterface()

@@ -104,6 +104,10 @@ public:
     // Hands control to the crash reporter as an unhandled fault would.
     virtual void OnCrashRequested();
 
+    // "config.xml": the window title, cursor hot spots and the data version
+    // (a new version wipes the data folder).
+    void ReadConfiguration();
+
     // Settings ("settings.xml" in the data folder).
     void ReadSettings();
     void WriteSettings();

@@ -81,25 +81,6 @@ std::string ExecutableFolder()
     return FolderOf(ExecutablePath());
 }
 
-bool SaveFileReplacing(const std::string& path, const std::string& bytes)
-{
-    std::string folder = FolderOf(path);
-    if (!folder.empty() && !IsDirectory(folder) && !MakeDirectories(folder))
-        return false;
-    std::string temporary = path + ".tmp-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());  // 0600, never an existing file
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(name.data(), path.c_str()) == 0)
-        return true;
-    ::unlink(name.data());
-    return false;
-}
-
 bool AppendToFile(const std::string& path, const std::string& text, bool truncate)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);

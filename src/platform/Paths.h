@@ -1,5 +1,4 @@
-// Where the program and its per-user data live, and writing the data
-// folder's files safely.
+// Where the program and its per-user data live, and small writes there.
 #pragma once
 
 #include <string>
@@ -15,11 +14,6 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 std::string ExecutablePath();
 // Its folder, without a trailing "/"; empty when unknown.
 std::string ExecutableFolder();
-
-// Writes the whole file through a temporary file in the same folder that is
-// then renamed over the old one, so readers never see a torn file. Missing
-// folders are created (0700); the file is user-only (0600).
-bool SaveFileReplacing(const std::string& path, const std::string& bytes);
 
 // Appends text to a file (created 0600 when missing); truncate empties it first.
 bool AppendToFile(const std::string& path, const std::string& text, bool truncate);

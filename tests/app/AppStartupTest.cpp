@@ -121,6 +121,27 @@ TEST_F(AppStartupTest, screenSaverModeReadsButDoesNotRewriteTheSettings)
     EXPECT_FALSE(app.physicallyWindowed);  // a screen saver fills the screen
 }
 
+TEST_F(AppStartupTest, aNewDataVersionWipesTheDataFolderAndKeepsTheVersion)
+{
+    WriteText(GameFolder() + "/properties/config.xml",
+              "<config version=\"2\">\n<title name=\"Other Title\"/>\n</config>\n");
+    for (int storedVersion : {2, 1}) {
+        WriteText(SettingsPath(), "<settings version=\"" + std::to_string(storedVersion) + "\" windowed=\"1\"/>\n");
+        WriteText(DataFolder() + "profiles.xml", "<profiles/>\n");
+        MyGameApp& app = MakeApp();
+        app.Init();
+        EXPECT_EQ(windows_.lastOptions.title, "Other Title");
+        EXPECT_EQ(std::filesystem::exists(DataFolder() + "profiles.xml"), storedVersion == 2) << storedVersion;
+        // The settings carry the new version at once, so a run that ends out of
+        // order does not cause a second wipe at the next start.
+        std::string settings = ReadText(SettingsPath());
+        EXPECT_NE(settings.find("version=\"2\""), std::string::npos) << storedVersion;
+        EXPECT_NE(settings.find("in-progress=\"1\""), std::string::npos) << storedVersion;
+        EXPECT_FALSE(app.quitting);
+        app_.reset();
+    }
+}
+
 TEST_F(AppStartupTest, changedirSetsTheWorkingDirectoryWithEitherSeparator)
 {
     for (const char* separator : {"=", ":"}) {
