@@ -35,6 +35,7 @@ void RenderDevice::FillRect(const Rect&, const Color&, const DrawState&) {}
 void RenderDevice::FillPolygon(const FPoint*, int, const FRect*, const Color&, const DrawState&) {}
 void RenderDevice::DrawLines(const FPoint*, int, const FRect*, const Color&, const DrawState&, bool) {}
 void RenderDevice::ClearRect(const Rect&) {}
+void RenderDevice::ForgetImage(ImageSurface*) {}
 
 namespace {
 
@@ -81,8 +82,11 @@ void RegisterImageSurface(ImageSurface* image)
 
 void UnregisterImageSurface(ImageSurface* image)
 {
-    std::lock_guard lock(registryLock());
-    registry().erase(image);
+    {
+        std::lock_guard lock(registryLock());
+        registry().erase(image);
+    }
+    GetRenderDevice().ForgetImage(image);
 }
 
 void ForEachRegisteredImage(const std::function<void(ImageSurface&)>& visit)

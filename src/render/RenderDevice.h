@@ -109,6 +109,8 @@ public:
     virtual void DrawLines(const FPoint* points, int pointCount, const FRect* clip, const Color& color,
                            const DrawState& state, bool smooth);
     virtual void ClearRect(const Rect& rect);
+    // An image is going away: the device drops every reference to it.
+    virtual void ForgetImage(ImageSurface* image);
 
 private:
     std::recursive_mutex deviceLock;

@@ -1,0 +1,413 @@
+// The device layer on a real OpenGL context: blend modes, colours, clipping,
+// transforms, tiling, masks, composite shaders, render-target images and
+// presentation. Expected values are computed from the blend rules and
+// compared exactly (llvmpipe rounds like the rules), or within one step
+// where straight alpha rounds twice.
+#include "platform/GpuDevice.h"
+#include "render/DrawMode.h"
+#include "render/GLInterface.h"
+#include "render/Graphics.h"
+#include "render/Image.h"
+#include "render/Shader.h"
+#include "render/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tilvora;
+
+namespace {
+
+std::uint32_t argb(int a, int r, int g, int b)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+int channel(std::uint32_t value, int shift)
+{
+    return static_cast<int>((value >> shift) & 0xFF);
+}
+
+::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance)
+{
+    for (int shift : {24, 16, 8, 0})
+        if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs 0x" << expected;
+    return ::testing::AssertionSuccess();
+}
+
+class DeviceLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(1024, 768, true, false); }
+
+    void start(int windowWidth, int windowHeight, bool windowed, bool stretch)
+    {
+        layer.reset();
+        layer = std::make_unique<GLInterface>();
+        auto gpu = CreateOffscreenGpuDevice(windowWidth, windowHeight);
+        ASSERT_NE(gpu, nullptr);
+        DisplayInfo display{windowWidth, windowHeight, windowWidth, windowHeight, 60};
+        ASSERT_EQ(layer->Init(std::move(gpu), display, windowed, stretch), GLInterface::RESULT_OK);
+
+        buffer = layer->GetDrawBuffer();
+        ASSERT_NE(buffer, nullptr);
+    }
+
+    void TearDown() override
+    {
+        SetRenderDevice(nullptr);
+        images.clear();
+        layer.reset();
+    }
+
+    ImageSurface* image(int width, int height, std::vector<std::uint32_t> pixels, bool premultiply = false,
+                        bool straight = false)
+    {
+        auto made = std::make_unique<ImageSurface>();
+        made->SetPixels(premultiply, pixels.data(), width, height);
+        made->premultiplied = !straight;
+        images.push_back(std::move(made));
+        return images.back().get();
+    }
+
+    // The draw buffer lives on the device: read it back through the layer.
+    std::uint32_t at(int x, int y) { return pixelOf(*buffer, x, y); }
+
+    std::uint32_t pixelOf(ImageSurface& surface, int x, int y)
+    {
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(layer->ReadSurface(*surface.GetRenderSurface(), pixels, surface.GetBitsWidth(),
+                                       surface.GetBitsHeight()));
+        return pixels.at(static_cast<std::size_t>(y) * surface.GetBitsWidth() + x);
+    }
+
+    // Opaque colour, or 0 for transparent black.
+    void fillBackground(std::uint32_t color)
+    {
+        Graphics g(buffer);
+        g.ClearRect(0, 0, 1024, 768);
+        if (color == 0)
+            return;
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(color));
+        g.FillRect(0, 0, 64, 64);
+    }
+
+    std::vector<std::uint32_t> snapshot()
+    {
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 1024, 768));
+        return pixels;
+    }
+
+    std::unique_ptr<GLInterface> layer;
+    ImageSurface* buffer = nullptr;
+    std::vector<std::unique_ptr<ImageSurface>> images;
+};
+
+const std::vector<std::uint32_t> kTexels = {argb(128, 128, 64, 32), argb(255, 255, 0, 0), argb(0, 0, 0, 0),
+                                            argb(40, 10, 20, 30)};
+
+}  // namespace
+
+TEST_F(DeviceLayerTest, initLogsThePresentationAndStartsReady)
+{
+    EXPECT_TRUE(layer->IsReady());
+    EXPECT_EQ(layer->GetPresentRect(), Rect(0, 0, 1024, 768));
+    EXPECT_FALSE(layer->IsScaled());
+    std::vector<std::string> lines = layer->TakeLogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Application requests 1024 x  768 [ 4: 3]\n");
+    EXPECT_EQ(lines[1], "Window is            1024 x  768 [ 4: 3]\n");
+    EXPECT_EQ(lines[2], "Draw buffer is       1024 x  768 [ 4: 3]\n");
+}
+
+TEST_F(DeviceLayerTest, blendModesOverAnOpaqueBackground)
+{
+    ImageSurface* texels = image(2, 2, kTexels);  // already premultiplied
+    const struct { int mode; std::uint32_t expected[4]; } cases[] = {
+        {DrawMode::Normal, {argb(255, 228, 114, 57), argb(255, 255, 0, 0), argb(255, 200, 100, 50), argb(255, 179, 104, 72)}},
+        {DrawMode::Additive, {argb(255, 255, 164, 82), argb(255, 255, 100, 50), argb(255, 200, 100, 50), argb(255, 210, 120, 80)}},
+        {DrawMode::Subtractive, {argb(127, 72, 36, 18), argb(0, 0, 100, 50), argb(255, 200, 100, 50), argb(215, 190, 80, 20)}},
+        {DrawMode::None, {argb(128, 128, 64, 32), argb(255, 255, 0, 0), argb(0, 0, 0, 0), argb(40, 10, 20, 30)}},
+    };
+    for (const auto& c : cases) {
+        fillBackground(argb(255, 200, 100, 50));
+        Graphics g(buffer);
+        g.SetColor(Color::White());
+        g.SetDrawMode(c.mode);
+        g.DrawImage(texels, 0, 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(at(i & 1, i >> 1), c.expected[i]) << "mode " << c.mode << " texel " << i;
+    }
+}
+
+TEST_F(DeviceLayerTest, straightImagesBlendWithSourceAlpha)
+{
+    // Straight (128, 64, 32) at alpha 128 over (200, 100, 50).
+    ImageSurface* straight = image(1, 1, {argb(128, 128, 64, 32)}, false, true);
+    fillBackground(argb(255, 200, 100, 50));
+    Graphics g(buffer);
+    g.SetColor(Color::White());
+    g.DrawImage(straight, 0, 0);
+    EXPECT_TRUE(near(at(0, 0), argb(255, 164, 82, 41), 1));
+}
+
+TEST_F(DeviceLayerTest, colourModulatesImagesAndFillsArePremultiplied)
+{
+    ImageSurface* texels = image(2, 2, kTexels);
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.SetColorizeImages(true);
+    g.SetColor(Color(255, 255, 255, 128));
+    g.DrawImage(texels, 0, 0);
+    EXPECT_EQ(at(0, 0), argb(64, 64, 32, 16));
+    EXPECT_EQ(at(1, 0), argb(128, 128, 0, 0));
+
+    g.SetColorizeImages(false);
+    g.SetColor(Color(255, 0, 0, 128));
+    g.FillRect(4, 4, 2, 2);
+    EXPECT_EQ(at(4, 4), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(6, 4), 0u);
+}
+
+TEST_F(DeviceLayerTest, clippingCutsDrawsAtTheClipEdges)
+{
+    std::vector<std::uint32_t> white(16 * 16, 0xFFFFFFFF);
+    ImageSurface* square = image(16, 16, white);
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetColor(Color::White());
+    g.SetClipRect(4, 4, 6, 5);
+    g.DrawImage(square, 0, 0);
+    // A transformed draw crossing the clip goes through the scissor.
+    Transform spin;
+    spin.RotateDegrees(45, 0, 0, 1);
+    g.DrawImageTransformed(square, spin, 0, 30, 30);
+    g.SetClipRect(0, 0, 1024, 768);
+    EXPECT_EQ(at(3, 4), 0u);
+    EXPECT_EQ(at(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(at(9, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(at(10, 8), 0u);
+    EXPECT_EQ(at(9, 9), 0u);
+    EXPECT_EQ(at(30, 30), 0u);  // the rotated square lies outside the clip
+}
+
+TEST_F(DeviceLayerTest, rotationsAboutZAndAboutXWithPerspective)
+{
+    // A 4 x 2 image: left half red, right half blue.
+    std::vector<std::uint32_t> pixels = {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF,
+                                         0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF};
+    ImageSurface* halves = image(4, 2, pixels);
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetColor(Color::White());
+    Transform quarter;
+    quarter.RotateDegrees(90, 0, 0, 1);
+    g.DrawImageTransformed(halves, quarter, 0, 20, 20);
+    // A quarter turn stands the 4 x 2 image up as 2 x 4, red (the left half)
+    // on top. The half-pixel shift is applied before the turn, so the corners
+    // (-2.5, -1.5) and (1.5, 0.5) about the centre become x 19.5..21.5 and
+    // y 17.5..21.5: pixels 20-21 across and 18-21 down.
+    const std::vector<std::uint32_t> turned = snapshot();
+    for (int y = 16; y < 24; ++y)
+        for (int x = 16; x < 24; ++x) {
+            std::uint32_t expected = 0;
+            if (x >= 20 && x <= 21 && y >= 18 && y <= 21)
+                expected = y <= 19 ? 0xFFFF0000u : 0xFF0000FFu;
+            EXPECT_EQ(turned[y * 1024 + x], expected) << x << "," << y;
+        }
+
+    // Tilted about x by 60 degrees: about half as tall, and the edge that
+    // comes nearer is drawn wider than the one that goes away.
+    std::vector<std::uint32_t> block(400 * 400, 0xFFFFFFFF);
+    ImageSurface* square = image(400, 400, block);
+    Transform tilt;
+    tilt.RotateDegrees(60, 1, 0, 0);
+    g.DrawImageTransformed(square, tilt, 0, 512, 384);
+    const std::vector<std::uint32_t> shown = snapshot();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 768; ++y)
+        if (shown[y * 1024 + 512] == 0xFFFFFFFFu) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom - top + 1, 200, 12);
+    auto width = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 1024; ++x)
+            n += shown[y * 1024 + x] == 0xFFFFFFFFu;
+        return n;
+    };
+    EXPECT_GT(std::abs(width(top + 2) - width(bottom - 2)), 40);
+}
+
+TEST_F(DeviceLayerTest, imagesLargerThanATextureAreTiledSeamlessly)
+{
+    // A 300 x 200 picture on a device whose textures stop at 128.
+    layer->CapTextureSize(128);
+    std::vector<std::uint32_t> pixels(300 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            pixels[y * 300 + x] = argb(255, x % 256, y, (x * 7 + y) % 256);
+    ImageSurface* big = image(300, 200, pixels);
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetColor(Color::White());
+    g.DrawImage(big, 10, 10);
+    ASSERT_NE(big->GetTextures(), nullptr);
+    EXPECT_GT(big->GetTextures()->tiles.size(), 1u);
+    const std::vector<std::uint32_t> shown = snapshot();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(shown[(10 + y) * 1024 + 10 + x], pixels[y * 300 + x]) << x << "," << y;
+}
+
+TEST_F(DeviceLayerTest, maskedDrawMultipliesBySecondImage)
+{
+    ImageSurface* texels = image(2, 2, kTexels);
+    ImageSurface* mask = image(2, 2, {argb(255, 255, 255, 255), argb(128, 128, 128, 128), argb(0, 0, 0, 0),
+                                      argb(255, 255, 255, 255)});
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.SetColor(Color::White());
+    g.DrawImageMasked(texels, mask, FRect(0, 0, 2, 2), 0, 0, FRect(0, 0, 2, 2));
+    EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
+    EXPECT_EQ(at(1, 0), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+}
+
+TEST_F(DeviceLayerTest, renderTargetImageDrawnIntoAndDrawnAgain)
+{
+    ImageSurface target(true);
+    target.Resize(8, 8);
+    {
+        Graphics g(&target);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(0, 255, 0, 255));
+        g.FillRect(2, 2, 3, 3);
+    }
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetColor(Color::White());
+    g.DrawImage(&target, 40, 40);
+    EXPECT_EQ(at(42, 42), argb(255, 0, 255, 0));
+    EXPECT_EQ(at(44, 44), argb(255, 0, 255, 0));
+    EXPECT_EQ(at(45, 45), 0u);
+    EXPECT_EQ(at(41, 41), 0u);
+}
+
+TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
+{
+    const struct { int w, h; bool stretch; Rect expected; } cases[] = {
+        {1024, 768, false, Rect(0, 0, 1024, 768)},
+        {1280, 768, false, Rect(128, 0, 1024, 768)},
+        {1024, 1024, false, Rect(0, 128, 1024, 768)},
+        {800, 800, false, Rect(0, 100, 800, 600)},
+        {800, 800, true, Rect(0, 0, 800, 800)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GLInterface::ComputePresentRect(1024, 768, c.w, c.h, true, c.stretch), c.expected) << c.w << "x" << c.h;
+
+    start(800, 800, true, false);
+    EXPECT_TRUE(layer->IsScaled());
+    EXPECT_TRUE(layer->NeedsClear());
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.SetColor(Color(255, 0, 0, 255));
+    g.FillRect(0, 0, 1024, 768);
+    ASSERT_TRUE(layer->Present());
+}
+
+namespace {
+
+double blendChannel(int mode, double b, double s)
+{
+    switch (mode) {
+    case DrawMode::Multiply: return b * s;
+    case DrawMode::Overlay: return b < 0.5 ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
+    default: {
+        const double d = b < 0.25 ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
+        return s < 0.5 ? b - (1 - 2 * s) * b * (1 - b) : b + (2 * s - 1) * (d - b);
+    }
+    }
+}
+
+}  // namespace
+
+TEST_F(DeviceLayerTest, compositeShadersFollowTheirFormulas)
+{
+    const char* names[] = {"multiply", "overlay", "softlight"};
+    std::vector<std::unique_ptr<Shader>> shaders;
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        std::FILE* file = std::fopen((std::string(TILVORA_SOURCE_DIR) + "/data/properties/" +
+                                      names[mode - DrawMode::Multiply] + ".glsl").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string source;
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            source.append(chunk, got);
+        std::fclose(file);
+        shaders.push_back(Shader::CreateFromSource(names[mode - DrawMode::Multiply], source));
+        ASSERT_NE(shaders.back(), nullptr);
+        EXPECT_TRUE(shaders.back()->HasPixelStage());
+        EXPECT_FALSE(shaders.back()->HasVertexStage());
+        SetCompositeShader(mode, shaders.back().get());
+    }
+    const int bases[] = {30, 100, 180, 240};
+    const int sources[] = {20, 90, 160, 250};
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        std::vector<std::uint32_t> row;
+        for (int s : sources)
+            row.push_back(argb(255, s, s, s));
+        ImageSurface* picture = image(4, 1, row);
+        for (int base : bases) {
+            Graphics g(buffer);
+            g.ClearRect(0, 0, 64, 64);
+            g.SetDrawMode(DrawMode::None);
+            g.SetColor(Color(base, base, base, 255));
+            g.FillRect(0, 0, 16, 4);
+            g.SetDrawMode(mode);
+            g.SetColor(Color::White());
+            g.DrawImageComposite(picture, 2, 1, FRect(0, 0, 4, 1));
+            for (int i = 0; i < 4; ++i) {
+                const int expected = static_cast<int>(std::lround(255 * blendChannel(mode, base / 255.0, sources[i] / 255.0)));
+                EXPECT_TRUE(near(at(2 + i, 1), argb(255, expected, expected, expected), 1))
+                    << names[mode - DrawMode::Multiply] << " base " << base << " source " << sources[i];
+            }
+        }
+    }
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+        SetCompositeShader(mode, nullptr);
+}
+
+TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
+{
+    auto pixelOnly = Shader::CreateFromSource("p", "uniform float Level;\nvec4 PS(vec4 c, vec2 a, vec2 b) { return vec4(Level, 0.0, 0.0, 1.0); }\n");
+    ASSERT_NE(pixelOnly, nullptr);
+    EXPECT_TRUE(pixelOnly->HasPixelStage());
+    EXPECT_FALSE(pixelOnly->HasVertexStage());
+    EXPECT_EQ(Shader::CreateFromSource("q", "vec4 PS (vec4 c, vec2 a, vec2 b) { return c; }\n")->HasPixelStage(), false);
+
+    pixelOnly->SetFloat("Level", 1.0f);
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.SetShader(pixelOnly.get());
+    g.SetColor(Color::White());
+    g.FillRect(0, 0, 2, 2);
+    g.SetShader(nullptr);
+    EXPECT_EQ(at(0, 0), argb(255, 255, 0, 0));
+
+    // A device reset forgets the constants until they are set again.
+    pixelOnly->Unload();
+    g.SetShader(pixelOnly.get());
+    g.FillRect(0, 0, 2, 2);
+    g.SetShader(nullptr);
+    EXPECT_EQ(at(0, 0), argb(255, 0, 0, 0));
+}
