@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   sox vorbis-tools lame sound-theme-freedesktop
-  python3 python3-pil python3-numpy
+  python3 python3-pil python3-numpy fonts-noto-color-emoji
 )
 
 missing=()

@@ -166,6 +166,7 @@ public:
     const std::vector<AtlasPieceRecord>& GetPieces() const { return pieces; }
     const std::vector<CompressedCel>& GetCompressedCels() const { return compressedFrames; }
     int GetVersion() const { return version; }
+    PixelFormat GetFormat() const { return format; }  // of the render surface
     bool IsRenderTargetImage() const { return isRenderTargetImage; }
     bool IsDeviceOnly() const { return deviceOnly; }
     bool HasPixelBuffer() const { return !pixels.empty(); }

@@ -1,0 +1,138 @@
+// Readers of "localization.xml" and the text tables they fill.
+#include "files/Localization.h"
+
+#include <map>
+#include <utility>
+
+namespace tilvora {
+
+namespace {
+
+// Filled on the loading thread before any screen shows text; no lock.
+std::map<std::string, std::string>& textTable()
+{
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+std::map<std::string, SetTextRecord>& setTextTable()
+{
+    static std::map<std::string, SetTextRecord> table;
+    return table;
+}
+
+}  // namespace
+
+std::string GetText(const std::string& key)
+{
+    return textTable()[key];
+}
+
+void SetText(const std::string& key, const std::string& text)
+{
+    textTable()[key] = text;
+}
+
+bool HasText(const std::string& key)
+{
+    return textTable().count(key) != 0;
+}
+
+void ClearTexts()
+{
+    textTable().clear();
+}
+
+SetTextRecord& GetSetTexts(const std::string& setName)
+{
+    auto [it, inserted] = setTextTable().try_emplace(setName);
+    if (inserted)
+        it->second.name = setName;
+    return it->second;
+}
+
+std::string GetPuzzleText(const std::string& setName, int index)
+{
+    const SetTextRecord& record = GetSetTexts(setName);
+    if (index < 0 || static_cast<std::size_t>(index) >= record.puzzleTexts.size())
+        return {};
+    return record.puzzleTexts[static_cast<std::size_t>(index)];
+}
+
+void ClearSetTexts()
+{
+    setTextTable().clear();
+}
+
+std::string ConvertText(const std::string& text)
+{
+    static const std::string lineBreak = "[br]";
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t found = text.find(lineBreak, pos);
+        if (found == std::string::npos) {
+            result.append(text, pos, std::string::npos);
+            break;
+        }
+        result.append(text, pos, found - pos);
+        result.push_back('\n');
+        pos = found + lineBreak.size();
+    }
+    return result;
+}
+
+void Localization::OnElementStart(const std::string& name)
+{
+    if (name == "id") {
+        SetText(GetAttribute("tag"), ConvertText(GetAttribute("value")));
+        return;
+    }
+    if (name == "pair") {
+        const std::string tag = GetAttribute("tag");
+        SetText(tag + "_title", ConvertText(GetAttribute("title")));
+        SetText(tag + "_text", ConvertText(GetAttribute("text")));
+        return;
+    }
+    currentKey = name;
+}
+
+// A text piece belongs to the element opened last; the key is then used up,
+// so the second piece of a text split by a comment lands under "".
+void Localization::OnText(const std::string& text)
+{
+    SetText(currentKey, ConvertText(text));
+    currentKey.clear();
+}
+
+MyLocalization::MyLocalization()
+{
+    ParsePropertiesFile("localization.xml");
+}
+
+MyLocalization::MyLocalization(std::string bytes, const std::string& name)
+{
+    ParseBuffer(std::move(bytes), name);
+}
+
+void MyLocalization::OnElementStart(const std::string& name)
+{
+    if (name == "set") {
+        currentSet = GetAttribute("name");
+        GetSetTexts(currentSet);
+        return;
+    }
+    Localization::OnElementStart(name);
+}
+
+void MyLocalization::OnText(const std::string& text)
+{
+    if (currentKey == "puzzle") {
+        GetSetTexts(currentSet).puzzleTexts.push_back(ConvertText(text));
+        return;
+    }
+    Localization::OnText(text);
+}
+
+}  // namespace tilvora

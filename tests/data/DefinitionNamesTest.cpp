@@ -1,0 +1,250 @@
+// The shipped definition files against the names the code looks up: every
+// script constant (per grid size where the name carries one), every text key
+// with the arguments its format takes, the per-set and per-puzzle texts, and
+// the progression numbers that must agree across files.
+#include "files/Localization.h"
+#include "files/Parser.h"
+#include "files/XMLParser.h"
+#include "puzzle/PuzzleCatalogue.h"
+#include "script/Constants.h"
+#include "script/ScriptValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tilvora;
+
+namespace {
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream in(std::string(TILVORA_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every "define" attribute of constants.xml, as written.
+class ConstantTexts final : public Parser {
+public:
+    ConstantTexts() { ParseBuffer(ReadData("properties/constants.xml"), "constants.xml"); }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "define")
+            for (const auto& [key, value] : CurrentEvent().attributes)
+                values[key] = value;
+    }
+    int number(const std::string& name) const
+    {
+        int value = 0;
+        const auto found = values.find(name);
+        return found != values.end() && StringToInt(found->second, value) ? value : 0;
+    }
+    std::map<std::string, std::string> values;
+};
+
+class ShippedData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        catalogue = new PuzzleCatalogue;
+        PuzzleStats(*catalogue, ReadData("properties/puzzles.xml"), "puzzles.xml");
+        GameStats(*catalogue, ReadData("properties/game.xml"), "game.xml");
+        SetStats(*catalogue, ReadData("properties/sets.xml"), "sets.xml");
+        ClearTexts();
+        ClearSetTexts();
+        MyLocalization(ReadData("properties/localization.xml"), "localization.xml");
+        constants = new ConstantTexts;
+    }
+    static void TearDownTestSuite()
+    {
+        delete catalogue;
+        delete constants;
+    }
+
+    static std::set<int> GridSizes()
+    {
+        std::set<int> sizes;
+        for (int mode = 0; mode < 2; ++mode)
+            for (int set = 0; set < catalogue->GetPuzzleSetCount(mode); ++set)
+                for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p)
+                    sizes.insert(static_cast<int>(catalogue->GetPuzzleInfo(mode, set, p)->solution.size()));
+        return sizes;
+    }
+
+    static PuzzleCatalogue* catalogue;
+    static ConstantTexts* constants;
+};
+
+PuzzleCatalogue* ShippedData::catalogue = nullptr;
+ConstantTexts* ShippedData::constants = nullptr;
+
+// The conversions of a format text in order: "d" for %d and %02d, "s" for %s.
+std::string Conversions(const std::string& text)
+{
+    std::string kinds;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '-'))
+            ++j;
+        if (j < text.size() && text[j] != '%')
+            kinds += text[j];
+        i = j;
+    }
+    return kinds;
+}
+
+}  // namespace
+
+TEST_F(ShippedData, everyConstantTheCodeReadsIsDefined)
+{
+    const char* names[] = {
+        "logging", "short_log_lines", "justification", "dialog_fade_time", "opacity_threshold",
+        "max_number_count", "highlight_color_red", "highlight_color_green", "highlight_color_blue",
+        "highlight_color_alpha", "max_hints", "starting_hints", "puzzles_without_hints", "max_trails_count",
+        "shades", "art_reveal_speed", "art_reveal_delay", "explosion_grid_speed_horiz",
+        "explosion_grid_speed_vert", "explosion_grid_spring_horiz", "explosion_grid_spring_vert",
+        "explosion_grid_dampening", "exhibit_text_x", "exhibit_text_y", "puzzle_text_x", "puzzle_text_y",
+        "timer_text_x", "timer_text_y", "hint_meter_x", "hint_meter_y", "mistake_meter_x", "mistake_meter_y",
+        "puzzle_options_button_x_offset", "puzzle_options_button_y_offset", "puzzle_menu_button_x_offset",
+        "puzzle_menu_button_y_offset", "left_click_x", "left_click_y", "right_click_x", "right_click_y",
+        "left_click_text_x", "left_click_text_y", "right_click_text_x", "right_click_text_y",
+        "set_preview_x", "set_preview_y", "puzzle_preview_left", "puzzle_preview_top",
+        "puzzle_preview_name_y", "puzzle_preview_time_y", "puzzle_icon_left", "puzzle_icon_top",
+        "puzzle_icon_spacing_x", "puzzle_icon_spacing_y", "puzzle_icon_row_count", "tutorials",
+        "puzzles_without_shovel", "puzzles_with_journal", "max_intro_set", "max_intro_puzzle",
+        "sets_before_extra_puzzles", "dialog_title_y", "player_select_text_y", "profile_buttons_top",
+        "profile_buttons_spacing", "enter_name_highlight_red", "enter_name_highlight_green",
+        "enter_name_highlight_blue",
+    };
+    for (const char* name : names)
+        EXPECT_EQ(constants->values.count(name), 1u) << name;
+    for (int size : GridSizes())
+        for (const char* pattern : {"grid_number_col_offset_x_G", "grid_number_col_offset_y_G",
+                                    "grid_number_row_offset_x_G", "grid_number_row_offset_y_G"})
+            EXPECT_EQ(constants->values.count(pattern + std::to_string(size)), 1u) << pattern << size;
+    // Divisors in the code.
+    for (const char* name : {"max_hints", "max_number_count", "art_reveal_speed", "puzzle_icon_row_count", "shades"})
+        EXPECT_GE(constants->number(name), 1) << name;
+}
+
+TEST_F(ShippedData, constantsEvaluateToTheirWrittenNumbers)
+{
+    // The game reads the file with the script evaluator: every value must be
+    // a plain number that evaluates to itself (a typo would read as 0).
+    ClearConstants();
+    Constants reader(std::string(TILVORA_SOURCE_DIR) + "/data/properties/constants.xml");
+    for (const auto& [name, text] : constants->values) {
+        double written = 0.0;
+        ASSERT_TRUE(StringToDouble(text, written)) << name << "=" << text;
+        EXPECT_FLOAT_EQ(GetConstant(name).toReal(), static_cast<float>(written)) << name;
+    }
+    EXPECT_EQ(GetConstantInt("grid_number_col_offset_x_G25"), -6);
+}
+
+TEST_F(ShippedData, progressionNumbersAgreeWithTheCatalogue)
+{
+    const int introPuzzles = catalogue->GetPuzzleCount(0, 0);
+    for (const char* name : {"tutorials", "puzzles_without_shovel", "puzzles_with_journal", "puzzles_without_hints"}) {
+        EXPECT_GE(constants->number(name), 0) << name;
+        EXPECT_LE(constants->number(name), introPuzzles) << name;
+    }
+    const int extra = constants->number("sets_before_extra_puzzles");
+    EXPECT_GE(extra, 1);
+    EXPECT_LE(extra, catalogue->GetSetCount(0));
+    ASSERT_GE(catalogue->GetSetCount(1), 1);
+    EXPECT_EQ(catalogue->GetSetInfo(1, 0)->unlock, extra) << "the locked countdown of bonus set 0";
+    EXPECT_LE(constants->number("starting_hints"), constants->number("max_hints"));
+    EXPECT_LE(constants->number("max_intro_set"), catalogue->GetSetCount(0));
+
+    // The mistake meter lays its icons out in rows of floor(sqrt(M)).
+    for (int size : GridSizes()) {
+        const int mistakes = catalogue->gridSettings[size].mistakes;
+        ASSERT_GE(mistakes, 1) << size;
+        EXPECT_EQ(mistakes % static_cast<int>(std::sqrt(mistakes)), 0) << "mistakes of grid " << size;
+    }
+}
+
+TEST_F(ShippedData, everyScreenTextKeyTakesItsArguments)
+{
+    const struct { const char* key; const char* conversions; } keys[] = {
+        {"paused", ""}, {"options_title", ""}, {"disable_tips", ""}, {"custom_cursors", ""},
+        {"toggle_mode", ""}, {"toggle_numbers", ""}, {"full_screen", ""}, {"stretch_screen", ""},
+        {"choose_title", ""}, {"no_name", ""}, {"enter_your_name", ""}, {"credits_time", "dd"},
+        {"intro_letter_start", "ss"}, {"intro_letter_end", "s"}, {"final_letter_start", "s"},
+        {"final_letter_end", ""}, {"unbeaten_puzzle_name", ""}, {"puzzle_time", "dd"},
+        {"puzzle_left_click", ""}, {"puzzle_right_click", ""}, {"hints_title", ""}, {"mistakes_title", ""},
+        {"map_unknown_set", ""}, {"exhibit_name_unbeaten", ""}, {"exhibit_time_unbeaten", ""},
+        {"exhibit_time", "dd"}, {"bonus_set_info", "sdd"}, {"bonus_set_locked_plural", "d"},
+        {"bonus_set_locked_singular", ""}, {"complete_time", "dd"}, {"complete_mistakes", "d"},
+        {"complete_hints", "d"}, {"button_menu", ""}, {"button_cancel", ""}, {"button_quit", ""},
+        {"button_delete", ""}, {"button_desk", ""}, {"button_museum", ""}, {"button_yes", ""},
+        {"button_no", ""}, {"button_close", ""}, {"button_ok", ""}, {"button_play", ""},
+        {"play_game_btn", ""}, {"mark_tool_btn", ""}, {"tile_tool_btn", ""}, {"profile_ok_btn", ""},
+        {"enter_name_btn", ""},
+    };
+    for (const auto& k : keys) {
+        ASSERT_TRUE(HasText(k.key)) << k.key;
+        EXPECT_FALSE(GetText(k.key).empty()) << k.key;
+        EXPECT_EQ(Conversions(GetText(k.key)), k.conversions) << k.key;
+    }
+}
+
+TEST_F(ShippedData, everyNoticeHasATitleAndAText)
+{
+    for (const char* name : {"mistake_intro", "hint_intro", "unlocked_bonus", "completed_bonus", "incorrect_tile",
+                             "blank_tile", "no_windowed_mode", "return_to_menu", "quit", "delete",
+                             "return_to_desk", "return_to_museum", "confirm_tutorial"}) {
+        EXPECT_FALSE(GetText(std::string(name) + "_title").empty()) << name;
+        const std::string text = GetText(std::string(name) + "_text");
+        EXPECT_FALSE(text.empty()) << name;
+        EXPECT_EQ(Conversions(text), std::string(name) == "delete" ? "s" : "") << name;
+    }
+}
+
+TEST_F(ShippedData, everySetAndPuzzleHasItsTexts)
+{
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int set = 0; set < catalogue->GetSetCount(mode); ++set) {
+            const std::string name = catalogue->GetSetInfo(mode, set)->name;
+            EXPECT_FALSE(GetText(name).empty()) << name;
+            EXPECT_FALSE(GetText(name + "_short").empty()) << name;
+            const SetTextRecord& texts = GetSetTexts(name);
+            ASSERT_EQ(static_cast<int>(texts.puzzleTexts.size()), catalogue->GetPuzzleCount(mode, set)) << name;
+            for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p) {
+                EXPECT_FALSE(texts.puzzleTexts[p].empty()) << name << " " << p;
+                EXPECT_FALSE(GetText(catalogue->GetPuzzleInfo(mode, set, p)->name).empty())
+                    << catalogue->GetPuzzleInfo(mode, set, p)->name;
+            }
+        }
+        // The set that sets.xml does not list still has display names for its puzzles.
+        const int last = catalogue->GetPuzzleSetCount(mode) - 1;
+        for (int p = 0; p < catalogue->GetPuzzleCount(mode, last); ++p)
+            EXPECT_FALSE(GetText(catalogue->GetPuzzleInfo(mode, last, p)->name).empty());
+    }
+}
+
+TEST_F(ShippedData, textsStayWithinSingleByteCharacters)
+{
+    // The reader keeps characters up to U+00FF; the shipped texts are plain ASCII.
+    const std::string bytes = ReadData("properties/localization.xml");
+    ASSERT_FALSE(bytes.empty());
+    for (unsigned char ch : bytes)
+        ASSERT_LT(ch, 0x80);
+}
+
+TEST_F(ShippedData, configNamesTheProductAndEveryCursorHotSpot)
+{
+    const std::string config = ReadData("properties/config.xml");
+    EXPECT_NE(config.find("<title name=\"Tilvora 6\"/>"), std::string::npos);
+    EXPECT_NE(config.find("<config version=\""), std::string::npos);
+    for (const char* cursor : {"custom_pointer", "custom_hand", "custom_dragging", "custom_text"})
+        EXPECT_NE(config.find(std::string("<cursor name=\"") + cursor + "\""), std::string::npos) << cursor;
+}
