@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import Image, ImageDraw, ImageFilter  # noqa: E402
 
 from art_common import (  # noqa: E402
-    FONTS, GOLD, INK, PAPER, RED, TEAL_DARK, WHITE, darken, font, mix, out_dir, parse_out)
+    FONTS, GOLD, INK, PAPER, TEAL_DARK, WHITE, font, mix, out_dir, parse_out)
 
 CHARS = [chr(c) for c in range(32, 127)]
 SHEET_WIDTH = 512
@@ -41,8 +41,8 @@ SPECS = [
     ("large", "sans_bold", 56, WHITE, LIGHT, "pause overlay"),
     ("hud_text", "sans_bold", 22, INK, ENGRAVED, "set name and timer on the notepad"),
     ("hud_text2", "lib_bold", 16, mix(INK, WHITE, 0.15), ENGRAVED, "tool labels"),
-    ("hud_title", "sans_bold", 20, darken(RED, 0.2), ENGRAVED, "mistake meter title, name field"),
-    ("hud_title2", "sans_bold", 20, darken(GOLD, 0.45), ENGRAVED, "hint meter title"),
+    ("hud_title", "sans_bold", 20, INK, ENGRAVED, "mistake meter title, name field"),
+    ("hud_title2", "sans_bold", 20, mix(INK, GOLD, 0.2), ENGRAVED, "hint meter title"),
     ("tiny", "lib_bold", 15, INK, ENGRAVED, "puzzle name, preview time, bonus sets"),
     ("tiny3", "sans_bold", 17, INK, ENGRAVED, "preview puzzle name"),
     ("text", "lib_sans", 18, INK, ENGRAVED, "text buttons, script texts"),
