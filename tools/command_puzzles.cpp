@@ -9,9 +9,9 @@
 #include "files/XMLParser.h"
 #include "puzzle/LineSolver.h"
 #include "puzzle/PictureImport.h"
-#include "render/ImageFile.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "puzzle/PuzzleCheck.h"
+#include "render/ImageFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +21,9 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tilvora;
@@ -89,7 +89,6 @@ int RunSolve()
     return 0;
 }
 
-
 // Where the definition files come from: a data folder or a pack.
 class DataSource {
 public:
@@ -124,6 +123,13 @@ public:
         return true;
     }
 
+    // An image by folder and name (extension tried as the game does).
+    std::unique_ptr<ImageData> loadImage(const std::string& path, const std::string& name) const
+    {
+        const std::string file = (path.empty() ? "" : path + "/") + name;
+        return LoadImage(pak_ ? file : folder_ + "/" + file, false);
+    }
+
 private:
     std::string folder_;
     std::unique_ptr<PakInterface> pak_;
@@ -151,30 +157,35 @@ public:
     std::set<std::string> names;  // every defined constant, numeric or not
 };
 
-// The names assets.xml declares, and the cel grid of the ArtTiles image
-// (0 cels when it is not declared).
-class ArtTilesDeclaration : public Parser {
+// The names assets.xml declares, with the path and cel grid of each image.
+class AssetDeclarations : public Parser {
 public:
-    ArtTilesDeclaration(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
+    struct ImageDeclaration {
+        std::string path;  // folder of the file, relative to the data root
+        int cols = 1;
+        int rows = 1;
+    };
+
+    AssetDeclarations(std::string bytes, const std::string& name) { ParseBuffer(std::move(bytes), name); }
 
     void OnElementStart(const std::string& name) override
     {
         static const std::set<std::string> declarations = {"image", "piece", "sound", "voice", "ambience", "music", "alias"};
         if (declarations.count(name) && HasAttribute("name"))
             names.insert(GetAttribute("name"));
-        if (name != "image" || GetAttribute("name") != "ArtTiles")
-            return;
-        cols = std::max(1, GetAttributeInt("cols", 1));
-        rows = std::max(1, GetAttributeInt("rows", 1));
-        cels = cols * rows;
-        path = GetAttribute("path");
+        if (name == "image")
+            images[GetAttribute("name")] = {GetAttribute("path"), std::max(1, GetAttributeInt("cols", 1)),
+                                            std::max(1, GetAttributeInt("rows", 1))};
+    }
+
+    const ImageDeclaration* image(const std::string& name) const
+    {
+        const auto found = images.find(name);
+        return found == images.end() ? nullptr : &found->second;
     }
 
     std::set<std::string> names;
-    int cels = 0;
-    int cols = 0;
-    int rows = 0;
-    std::string path;
+    std::map<std::string, ImageDeclaration> images;
 };
 
 // The music names of every set of sets.xml, in file order per mode.
@@ -199,6 +210,7 @@ struct LoadedData {
     std::set<std::string> assetNames;
     std::set<std::string> constantNames;
     std::vector<std::pair<std::string, std::vector<std::string>>> setMusic;
+    std::map<std::string, AssetDeclarations::ImageDeclaration> images;
     bool hasTexts = false;
     std::vector<std::string> problems;  // of the data as a whole
 };
@@ -231,9 +243,11 @@ bool LoadData(const DataSource& source, LoadedData& data)
         if (data.limits.maxNumberCount < 1 || data.limits.shades < 1)
             data.problems.push_back("constants.xml needs max_number_count and shades of at least 1");
         if (source.read("properties/assets.xml", bytes)) {
-            ArtTilesDeclaration assets(bytes, "properties/assets.xml");
-            data.limits.artTileCels = assets.cels;
+            AssetDeclarations assets(bytes, "properties/assets.xml");
+            if (const auto* art = assets.image("ArtTiles"))
+                data.limits.artTileCels = art->cols * art->rows;
             data.assetNames = assets.names;
+            data.images = assets.images;
             data.limits.assetNames = &data.assetNames;
         } else {
             std::printf("note: no assets.xml; board images and sounds are not checked\n");
@@ -282,6 +296,74 @@ void CheckSetNames(const LoadedData& data, std::vector<std::string>& problems)
     }
 }
 
+// The logical screen the boards are laid out for.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+struct CelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The cel size of a declared image; false when it is not declared (the
+// name checks report that) or cannot be loaded (reported here).
+bool ImageCelSize(const DataSource& source, const LoadedData& data, const std::string& name, CelSize& out,
+                  std::vector<std::string>& problems)
+{
+    const auto found = data.images.find(name);
+    if (found == data.images.end())
+        return false;
+    const std::unique_ptr<ImageData> image = source.loadImage(found->second.path, name);
+    if (!image) {
+        problems.push_back("cannot load the image " + name);
+        return false;
+    }
+    out.width = image->width / found->second.cols;
+    out.height = image->height / found->second.rows;
+    return true;
+}
+
+// Each board size against its images: square cells, the board and its clue
+// panels on the screen left of the notepad, the board picture covering
+// panels and cells, and clue glyphs that fit their number cells.
+void CheckBoardGeometry(const DataSource& source, const LoadedData& data, std::vector<std::string>& problems)
+{
+    std::set<int> sizes;
+    for (int mode = 0; mode < PuzzleCatalogue::kModeCount; ++mode)
+        for (int set = 0; set < data.catalogue.GetPuzzleSetCount(mode); ++set)
+            for (int p = 0; p < data.catalogue.GetPuzzleCount(mode, set); ++p)
+                sizes.insert(static_cast<int>(data.catalogue.GetPuzzleInfo(mode, set, p)->solution.size()));
+    CelSize notepad, numbers;
+    const bool hasNotepad = ImageCelSize(source, data, "notepad", notepad, problems);
+    const bool hasNumbers = ImageCelSize(source, data, "GridNumbers", numbers, problems);
+    for (int size : sizes) {
+        const auto settings = data.catalogue.gridSettings.find(size);
+        const std::string n = std::to_string(size);
+        CelSize tile, board;
+        if (settings == data.catalogue.gridSettings.end() || size < 1 ||
+            !ImageCelSize(source, data, "G" + n + "TileHighlight", tile, problems))
+            continue;
+        const int offsetX = settings->second.offsetX, offsetY = settings->second.offsetY;
+        const int cells = size * tile.width;
+        const std::string grid = "grid " + n + ": ";
+        if (tile.width != tile.height)
+            problems.push_back(grid + "G" + n + "TileHighlight is not square");
+        if (cells + offsetY > kScreenHeight)
+            problems.push_back(grid + "cells and column clues are taller than the screen");
+        const int margin = (kScreenHeight - cells - offsetY) / 2;
+        if (hasNotepad && margin + offsetX + cells > kScreenWidth - notepad.width)
+            problems.push_back(grid + "the board reaches under the notepad");
+        if (ImageCelSize(source, data, "Grid" + n, board, problems) &&
+            (board.width < offsetX + cells || board.height < offsetY + cells))
+            problems.push_back(grid + "Grid" + n + " does not cover the clue panels and the cells");
+        const int perLine = std::min(data.limits.maxNumberCount, (size + 1) / 2);
+        if (hasNumbers && perLine >= 1 &&
+            (numbers.width > std::min(tile.width, offsetX / perLine) ||
+             numbers.height > std::min(tile.width, offsetY / perLine)))
+            problems.push_back(grid + "GridNumbers cels are larger than a number cell");
+    }
+}
+
 // Display name and per-set puzzle text of every puzzle of a listed set.
 void CheckTexts(const PuzzleCatalogue& catalogue, PuzzleCheckResult& result)
 {
@@ -325,6 +407,7 @@ int RunCheck(const std::vector<std::string>& args)
     for (const std::string& problem : CheckCatalogueShape(data.catalogue))
         data.problems.push_back(problem);
     CheckSetNames(data, data.problems);
+    CheckBoardGeometry(source, data, data.problems);
     int passed = 0, failed = 0;
     for (PuzzleCheckResult& result : CheckPuzzles(data.catalogue, data.limits)) {
         if (data.hasTexts)
@@ -374,27 +457,28 @@ bool ParseImportArguments(const std::vector<std::string>& args, ImportArguments&
     return (args.size() % 2) == 0 && !out.name.empty() && out.size > 0;
 }
 
-// Palette, shades, clue room and grid settings of the data folder.
+// Palette, shades, clue room and grid settings of a data folder or pack.
 bool LoadImportSettings(const std::string& folder, PictureImportOptions& options, PuzzleCatalogue& grids,
                         std::string& error)
 {
     DataSource source;
     std::string bytes;
     if (!source.open(folder) || !source.read("properties/assets.xml", bytes)) {
-        error = folder + " has no properties/assets.xml";
+        error = folder + " has no properties/assets.xml (a data folder or pack)";
         return false;
     }
-    const ArtTilesDeclaration art(bytes, "properties/assets.xml");
-    if (art.cels == 0) {
+    const AssetDeclarations assets(bytes, "properties/assets.xml");
+    const AssetDeclarations::ImageDeclaration* art = assets.image("ArtTiles");
+    if (!art) {
         error = "assets.xml declares no ArtTiles image";
         return false;
     }
-    const std::unique_ptr<ImageData> sheet = LoadImage(folder + "/" + art.path + "/ArtTiles", false);
+    const std::unique_ptr<ImageData> sheet = source.loadImage(art->path, "ArtTiles");
     if (!sheet) {
-        error = "cannot load " + folder + "/" + art.path + "/ArtTiles";
+        error = "cannot load the ArtTiles image of " + folder;
         return false;
     }
-    options.palette = ArtTilePalette(*sheet, art.cols, art.rows);
+    options.palette = ArtTilePalette(*sheet, art->cols, art->rows);
     if (source.read("properties/constants.xml", bytes)) {
         ConstantNumbers constants(bytes, "properties/constants.xml");
         if (options.shades <= 0)
