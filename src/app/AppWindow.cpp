@@ -203,7 +203,7 @@ void SorviAppBase::WindowProc(const WindowEvent& event)
     case WindowMessage::None:
         return;
     case WindowMessage::Destroy:
-        DebugOutput("DESTROYED HWND: 0\r\n");
+        DebugOutput("DESTROYED WINDOW\r\n");
         return;
     case WindowMessage::Enable:
         windowDisabled = event.param == 0;
