@@ -2,7 +2,7 @@
 // time bank and vsync pacing, updates and the paced drawing of frames.
 #include "app/SorviAppBase.h"
 
-#include "app/AudioStandIn.h"
+#include "audio/GameAudio.h"
 #include "app/WidgetManagerStandIn.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -220,8 +220,8 @@ void SorviAppBase::TickFrame()
     updateCount += 1;
     if (!minimised)
         widgetManager_->UpdateFrame();
-    if (music_)
-        music_->Update();
+    if (audio_)
+        audio_->Update();
 }
 
 void SorviAppBase::TickSmooth(double fraction)

@@ -1,7 +1,7 @@
 // The game-level application object.
 #include "app/GameApp.h"
 
-#include "app/AudioStandIn.h"
+#include "audio/GameAudio.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
@@ -28,8 +28,6 @@ GameApp::~GameApp()
 {
     if (!quitting)
         Quit();
-    voiceChannel_.reset();
-    ambienceChannel_.reset();
 }
 
 void GameApp::Init()
@@ -37,11 +35,7 @@ void GameApp::Init()
     SorviAppBase::Init();
     if (quitting)
         return;
-    voiceChannel_ = NewMusicInterface();
-    ambienceChannel_ = NewMusicInterface();
     ApplyChannelVolumes();
-    if (music_)
-        music_->SetVolume(1.0);
     // The asset catalogue's start-up pass, the custom cursor images and the
     // counting of fonts and animations join here as those parts arrive.
     loadingStepsTotal = ExtraLoadingSteps() + 1;
@@ -80,33 +74,21 @@ void GameApp::OnElementStart(const std::string& name)
 
 void GameApp::ApplyChannelVolumes()
 {
-    bool muted = IsMuted();
-    if (voiceChannel_)
-        voiceChannel_->SetVolume(muted ? 0.0 : voiceVolume);
-    if (ambienceChannel_)
-        ambienceChannel_->SetVolume(muted ? 0.0 : ambienceVolume);
+    // The audio service sends 0 while it is muted.
+    if (!GetAudio())
+        return;
+    GetAudio()->SetVoiceVolume(voiceVolume);
+    GetAudio()->SetAmbienceVolume(ambienceVolume);
 }
 
-void GameApp::Mute()
+StreamMusicInterface* GameApp::GetVoiceChannel() const
 {
-    SorviAppBase::Mute();
-    ApplyChannelVolumes();
-    if (voiceChannel_)
-        voiceChannel_->PauseAll();
-    if (ambienceChannel_)
-        ambienceChannel_->PauseAll();
+    return GetAudio() ? &GetAudio()->VoiceChannel() : nullptr;
 }
 
-void GameApp::Unmute()
+StreamMusicInterface* GameApp::GetAmbienceChannel() const
 {
-    SorviAppBase::Unmute();
-    if (muteCount == 0) {
-        if (voiceChannel_)
-            voiceChannel_->ResumeAll();
-        if (ambienceChannel_)
-            ambienceChannel_->ResumeAll();
-    }
-    ApplyChannelVolumes();
+    return GetAudio() ? &GetAudio()->AmbienceChannel() : nullptr;
 }
 
 void GameApp::OnFocusLost()
@@ -126,30 +108,16 @@ void GameApp::OnFocusGained()
         pauseCount -= 1;
 }
 
-void GameApp::Quit()
-{
-    bool wasQuitting = quitting;
-    SorviAppBase::Quit();
-    if (wasQuitting || !quitting)
-        return;
-    if (voiceChannel_)
-        voiceChannel_->StopAll();
-    if (ambienceChannel_)
-        ambienceChannel_->StopAll();
-}
-
 void GameApp::PauseMusicChannel()
 {
-    if (music_)
-        music_->PauseAll();
+    if (GetAudio())
+        GetAudio()->PauseMusicChannel();
 }
 
 void GameApp::ResumeMusicChannel()
 {
-    if (music_) {
-        music_->SetVolume(IsMuted() ? 0.0 : musicVolume);
-        music_->ResumeAll();
-    }
+    if (GetAudio())
+        GetAudio()->ResumeMusicChannel();
 }
 
 }  // namespace tilvora

@@ -18,11 +18,8 @@ public:
     void LoadResourcesInBackground() override;
     void WriteSettingsAttributes(std::string& out) override;
     void OnElementStart(const std::string& name) override;
-    void Mute() override;
-    void Unmute() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
-    void Quit() override;
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
@@ -33,8 +30,8 @@ public:
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
     void ApplyChannelVolumes();
 
-    MusicStandIn* GetVoiceChannel() const { return voiceChannel_.get(); }
-    MusicStandIn* GetAmbienceChannel() const { return ambienceChannel_.get(); }
+    StreamMusicInterface* GetVoiceChannel() const;
+    StreamMusicInterface* GetAmbienceChannel() const;
 
     double voiceVolume = 0.85;
     double ambienceVolume = 0.85;
@@ -44,10 +41,6 @@ public:
     bool pauseOnFocusLoss = true;
     bool showCompanyLogo = true;
     bool loggingOn = false;
-
-protected:
-    std::unique_ptr<MusicStandIn> voiceChannel_;
-    std::unique_ptr<MusicStandIn> ambienceChannel_;
 };
 
 }  // namespace tilvora

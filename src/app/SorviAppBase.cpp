@@ -2,7 +2,8 @@
 // command line, messages, volumes and deferred deletion.
 #include "app/SorviAppBase.h"
 
-#include "app/AudioStandIn.h"
+#include "audio/GameAudio.h"
+#include "platform/SDLAudioDevice.h"
 #include "app/CommandLine.h"
 #include "app/WidgetManagerStandIn.h"
 #include "files/ConfigStats.h"
@@ -84,8 +85,8 @@ SorviAppBase::~SorviAppBase()
         Quit();
     widgetManager_.reset();
     FlushDeletions();
-    music_.reset();
-    soundManager_.reset();
+    audio_.reset();  // before its output device
+    ownAudioDevice_.reset();
     display_.reset();  // the device goes before its window
     pak_.reset();
     if (windowSystem_->HasMainWindow())
@@ -154,9 +155,15 @@ void SorviAppBase::Init()
     CreateMainWindow();
     if (quitting)
         return;
-    if (!soundManager_)
-        soundManager_ = std::make_unique<SoundStandIn>();
-    music_ = NewMusicInterface();
+    // Sound and music; without an output the game runs silently.
+    AudioDevice* device = platform_.audioDevice;
+    if (!device) {
+        ownAudioDevice_ = CreateSDLAudioDevice();
+        device = ownAudioDevice_.get();
+    }
+    audio_ = std::make_unique<GameAudio>(*device, dataFolder);
+    for (int held = 0; held < muteCount; ++held)
+        audio_->Mute();
     ApplyVolumes();
     if (screenSaverMode && previewParent == 0) {
         cursorKind = 11;
@@ -182,9 +189,14 @@ void SorviAppBase::ReadConfiguration()
         WriteSettings();
 }
 
-std::unique_ptr<MusicStandIn> SorviAppBase::NewMusicInterface()
+StreamMusicInterface* SorviAppBase::GetMusic() const
 {
-    return std::make_unique<MusicStandIn>();
+    return audio_ ? &audio_->MusicChannel() : nullptr;
+}
+
+MixerSoundManager* SorviAppBase::GetSoundManager() const
+{
+    return audio_ ? &audio_->Sounds() : nullptr;
 }
 
 void SorviAppBase::OnAlreadyRunning()
@@ -274,8 +286,8 @@ void SorviAppBase::Quit()
     quitting = true;
     abortStep = true;
     BeforeShutdown();
-    if (music_)
-        music_->StopAll();
+    if (audio_)
+        audio_->StopAllMusic();
     windowSystem_->HideWindow();
     ApplyMouseSpeed(true);
     inProgress = false;
@@ -390,28 +402,27 @@ void SorviAppBase::SetEffectsVolume(double volume)
 
 void SorviAppBase::ApplyVolumes()
 {
-    bool muted = IsMuted();
-    if (soundManager_)
-        soundManager_->SetVolume(muted ? 0.0 : effectsVolume);
-    if (music_)
-        music_->SetVolume(muted ? 0.0 : musicVolume);
+    // The audio service sends 0 while it is muted.
+    if (!audio_)
+        return;
+    audio_->SetEffectsVolume(effectsVolume);
+    audio_->SetMusicVolume(musicVolume);
 }
 
 void SorviAppBase::Mute()
 {
     muteCount += 1;
-    ApplyVolumes();
-    if (music_)
-        music_->PauseAll();
+    if (audio_)
+        audio_->Mute();
 }
 
 void SorviAppBase::Unmute()
 {
-    if (muteCount > 0)
-        muteCount -= 1;
-    if (muteCount == 0 && music_)
-        music_->ResumeAll();
-    ApplyVolumes();
+    if (muteCount == 0)
+        return;
+    muteCount -= 1;
+    if (audio_)
+        audio_->Unmute();
 }
 
 void SorviAppBase::SetMouseSpeed(int speed)

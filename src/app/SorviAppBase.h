@@ -24,10 +24,12 @@ namespace tilvora {
 
 class Clock;
 class GLInterface;
-class MusicStandIn;
+class AudioDevice;
+class GameAudio;
+class MixerSoundManager;
+class StreamMusicInterface;
 class PakInterface;
 class SingleInstance;
-class SoundStandIn;
 class WidgetManagerStandIn;
 class WindowSystem;
 
@@ -36,6 +38,7 @@ class WindowSystem;
 struct AppPlatform {
     Clock* clock = nullptr;                 // not owned
     WindowSystem* windowSystem = nullptr;   // not owned
+    AudioDevice* audioDevice = nullptr;     // not owned; none: the SDL output
     std::function<void(int code)> exitProcess;
     std::string executablePath;             // empty: the running executable
     std::string commandLine;                // program path first, as one text
@@ -57,7 +60,6 @@ public:
     virtual void CreateMainWindow();
     virtual void RefreshCursor();
     virtual void OnLoadingFinished() {}
-    virtual std::unique_ptr<MusicStandIn> NewMusicInterface();
     virtual void AfterInit() {}
     virtual void BeforeShutdown() {}
     virtual void AfterRun() {}
@@ -142,8 +144,9 @@ public:
 
     // Services the application owns.
     WidgetManagerStandIn* GetWidgetManager() const { return widgetManager_.get(); }
-    MusicStandIn* GetMusic() const { return music_.get(); }
-    SoundStandIn* GetSoundManager() const { return soundManager_.get(); }
+    GameAudio* GetAudio() const { return audio_.get(); }
+    StreamMusicInterface* GetMusic() const;
+    MixerSoundManager* GetSoundManager() const;
     GLInterface* GetDisplay() const { return display_.get(); }
     WindowSystem& GetWindowSystem() const { return *windowSystem_; }
     Clock& GetClock() const { return *clock_; }
@@ -275,8 +278,8 @@ protected:
     std::unique_ptr<WidgetManagerStandIn> widgetManager_;
     std::unique_ptr<PakInterface> pak_;
     std::unique_ptr<GLInterface> display_;
-    std::unique_ptr<SoundStandIn> soundManager_;
-    std::unique_ptr<MusicStandIn> music_;
+    std::unique_ptr<AudioDevice> ownAudioDevice_;  // when the platform gives none
+    std::unique_ptr<GameAudio> audio_;
     std::unique_ptr<SingleInstance> instance_;
     std::thread loadingThread_;
     std::thread::id mainThreadId_;

@@ -2,7 +2,7 @@
 // mute, and fatal messages, on the null window system.
 #include "AppTestSupport.h"
 
-#include "app/AudioStandIn.h"
+#include "audio/GameAudio.h"
 #include "platform/SingleInstance.h"
 
 #include <sys/stat.h>
@@ -323,14 +323,20 @@ TEST_F(AppStartupTest, aMovedWindowRemembersItsPositionOnlyWhenNormal)
 TEST_F(AppStartupTest, focusAndMinimiseMuteUntilNoCauseRemains)
 {
     MyGameApp& app = RunningApp();
-    auto& music = *app.GetMusic();
-    auto& sound = *app.GetSoundManager();
-    auto& voice = *app.GetVoiceChannel();
+    GameAudio& audio = *app.GetAudio();
+    const std::string track = std::string(TILVORA_SOURCE_DIR) + "/tests/audio/fixtures/bell.ogg";
+    ASSERT_TRUE(audio.MusicChannel().LoadMusic(1, track));
+    ASSERT_TRUE(audio.VoiceChannel().LoadMusic(2, track));
+    audio.MusicChannel().PlayMusic(1, 0, false);
+    audio.VoiceChannel().PlayMusic(2, 0, false);
+    auto paused = [&]() { return audio.MusicChannel().IsPaused(1) && audio.VoiceChannel().IsPaused(2); };
+    auto playing = [&]() { return !audio.MusicChannel().IsPaused(1) && !audio.VoiceChannel().IsPaused(2); };
     windows_.Queue({WindowMessage::ActivateApp, 1, 0, 0});
     Steps(5);
     ASSERT_TRUE(app.active);
     ASSERT_EQ(app.muteCount, 0);
-    EXPECT_DOUBLE_EQ(sound.volume, 0.85);
+    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_TRUE(playing());
 
     app.Mute();  // another cause, e.g. a modal operation
     windows_.Queue({WindowMessage::ActivateApp, 0, 0, 0});
@@ -338,21 +344,22 @@ TEST_F(AppStartupTest, focusAndMinimiseMuteUntilNoCauseRemains)
     EXPECT_FALSE(app.active);
     EXPECT_EQ(app.pauseCount, 1);
     EXPECT_EQ(app.muteCount, 2);
-    EXPECT_TRUE(music.paused && voice.paused);
-    EXPECT_DOUBLE_EQ(sound.volume, 0.0);
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(audio.IsMuted());
 
     windows_.Queue({WindowMessage::ActivateApp, 1, 0, 0});
     Steps(5);
     EXPECT_TRUE(app.active);
     EXPECT_EQ(app.pauseCount, 0);
     EXPECT_EQ(app.muteCount, 1);
-    EXPECT_TRUE(music.paused);  // still held by the other cause
-    EXPECT_DOUBLE_EQ(sound.volume, 0.0);
+    EXPECT_TRUE(paused());  // still held by the other cause
+    EXPECT_TRUE(audio.IsMuted());
 
     app.Unmute();
-    EXPECT_FALSE(music.paused || voice.paused);
-    EXPECT_DOUBLE_EQ(sound.volume, 0.85);
-    EXPECT_DOUBLE_EQ(voice.volume, 0.85);
+    EXPECT_TRUE(playing());
+    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_DOUBLE_EQ(audio.GetEffectsVolume(), 0.85);
+    EXPECT_DOUBLE_EQ(audio.GetVoiceVolume(), 0.85);
 }
 
 TEST_F(AppStartupTest, mouseButtonsReachTheWidgetsWithTheirCodes)

@@ -7,6 +7,7 @@
 #include "app/WidgetManagerStandIn.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/NullAudioDevice.h"
 #include "platform/null/NullWindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ protected:
         AppPlatform platform;
         platform.clock = &clock_;
         platform.windowSystem = &windows_;
+        platform.audioDevice = &audio_;
         platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
         platform.executablePath = GameFolder() + "/" + executable;
         platform.commandLine = platform.executablePath + (arguments.empty() ? "" : " " + arguments);
@@ -118,6 +120,7 @@ protected:
     TempFolder temp_;
     ManualClock clock_{100000};
     NullWindowSystem windows_;
+    NullAudioDevice audio_;  // mixes only when a test asks
     std::vector<int> exitCodes_;
     std::unique_ptr<MyGameApp> app_;
 

@@ -1,7 +1,7 @@
 // The loop's timing rules, stepped on a manual clock with the null window.
 #include "AppTestSupport.h"
 
-#include "app/AudioStandIn.h"
+#include "audio/GameAudio.h"
 
 #include <algorithm>
 #include <thread>
@@ -156,7 +156,9 @@ TEST_F(MainLoopTest, onceLoadedAFrameIsDrawnAtLeastEveryTenUpdates)
 TEST_F(MainLoopTest, minimisedRunsNoWidgetUpdatesButCountsAndMusicAdvance)
 {
     MyGameApp& app = RunningApp();
-    auto& music = *app.GetMusic();
+    GameAudio& audio = *app.GetAudio();
+    ASSERT_TRUE(audio.MusicChannel().LoadMusic(1, std::string(TILVORA_SOURCE_DIR) + "/tests/audio/fixtures/bell.ogg"));
+    audio.MusicChannel().PlayMusic(1, 0, false);
     Steps(50);
     windows_.Queue({WindowMessage::Size, 1, 0, 0});
     Steps(3);
@@ -164,20 +166,20 @@ TEST_F(MainLoopTest, minimisedRunsNoWidgetUpdatesButCountsAndMusicAdvance)
     int widgetUpdates = Widgets().frameUpdates;
     int smoothUpdates = Widgets().smoothUpdates;
     int updates = app.updateCount;
-    int musicUpdates = music.updates;
+    std::uint64_t musicUpdates = audio.UpdateCount();
     clock_.advanceMs(100);
     Steps(200);
     EXPECT_EQ(Widgets().frameUpdates, widgetUpdates);
     EXPECT_EQ(Widgets().smoothUpdates, smoothUpdates);
     EXPECT_GT(app.updateCount, updates);
-    EXPECT_EQ(music.updates - musicUpdates, app.updateCount - updates);
-    EXPECT_TRUE(music.paused);
+    EXPECT_EQ(audio.UpdateCount() - musicUpdates, static_cast<std::uint64_t>(app.updateCount - updates));
+    EXPECT_TRUE(audio.MusicChannel().IsPaused(1));
 
     windows_.Queue({WindowMessage::Size, 0, 0, 0});
     Steps(200);
     EXPECT_FALSE(app.minimised);
     EXPECT_GT(Widgets().frameUpdates, widgetUpdates);
-    EXPECT_FALSE(music.paused);
+    EXPECT_FALSE(audio.MusicChannel().IsPaused(1));
     EXPECT_EQ(app.muteCount, 0);
 }
 
