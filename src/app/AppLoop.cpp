@@ -3,7 +3,7 @@
 #include "app/SorviAppBase.h"
 
 #include "audio/GameAudio.h"
-#include "app/WidgetManagerStandIn.h"
+#include "widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
@@ -240,8 +240,14 @@ bool SorviAppBase::DrawFrame()
     }
     if (now - lastDrawTick > 999)
         widgetManager_->MarkAllDirty();
+    // The overlay is drawn over a fresh frame each time it is shown.
+    if (frameRateOverlay)
+        widgetManager_->MarkAllDirty();
     drawingFrame_ = true;
-    bool drew = widgetManager_->DrawScreen() || cursorChanged_;
+    bool drewWidgets = widgetManager_->DrawScreen();
+    if (drewWidgets)
+        DrawFrameRateOverlay();
+    bool drew = drewWidgets || cursorChanged_;
     drawingFrame_ = false;
 
     if (drew && now >= nextDrawTick) {

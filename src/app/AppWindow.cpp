@@ -2,7 +2,6 @@
 // its queuing rules, one deferred message per loop step, screen-saver input.
 #include "app/SorviAppBase.h"
 
-#include "app/WidgetManagerStandIn.h"
 #include "app/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/GpuDevice.h"
@@ -10,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 #include "render/GLInterface.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 
@@ -18,7 +18,6 @@ namespace tilvora {
 namespace {
 
 constexpr int kUpdateTimerId = 100;
-constexpr int kCursorNone = 11;
 constexpr int kDebugChordLetter = 'D';
 
 bool IsMouseMessage(WindowMessage message)
@@ -140,7 +139,7 @@ void SorviAppBase::CreateMainWindow()
             Unmute();
     }
     UpdateActive();
-    widgetManager_->MarkAllDirty();
+    ConnectDisplayToWidgets();
 
     if (mouseSpeed == 0) {
         int screenWidth = 0;
@@ -168,7 +167,7 @@ void SorviAppBase::SetWindowedMode(bool newWindowed, bool force)
     CreateMainWindow();
     if (quitting)
         return;
-    windowSystem_->ShowWindow(true);
+    windowSystem_->ShowWindow(pendingUrl.empty());  // not to the front while a web link opens
     // The sound output does not depend on the window here; nothing to re-attach.
     timeBank = 0.0;
     lastTickMs = NowMs();
@@ -253,7 +252,21 @@ void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
         widgetManager_->MouseWheel(event.param / 120);
         break;
     case WindowMessage::Timer:
+        CheckPendingUrl();
         CheckMousePresence();
+        break;
+    case WindowMessage::MouseEnter:
+    case WindowMessage::MouseLeave:
+        CheckMousePresence();
+        break;
+    case WindowMessage::Resized:
+        if (display_) {
+            int drawableWidth = 0;
+            int drawableHeight = 0;
+            windowSystem_->GetDrawableSize(drawableWidth, drawableHeight);
+            display_->WindowResized(drawableWidth, drawableHeight);
+            ConnectDisplayToWidgets();
+        }
         break;
     case WindowMessage::KeyDown:
     case WindowMessage::SysKeyDown:
@@ -284,6 +297,8 @@ void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
         UpdateActive();
         if (active && !physicallyWindowed)
             widgetManager_->MarkAllDirty();
+        if (!pendingUrl.empty() && !active)
+            OnUrlOpened(pendingUrl);
         break;
     case WindowMessage::Close:
         Quit();
@@ -298,6 +313,12 @@ void SorviAppBase::HandleMouseMessage(const WindowEvent& event)
     if (hiddenForCrash)
         return;
     lastInputTick = NowMs();
+    if (display_)
+        display_->SetCursorPosition(event.x, event.y);
+    if (display_ && display_->IsSoftwareCursor()) {
+        cursorChanged_ = true;  // the drawn cursor follows the mouse
+        widgetManager_->MarkAllDirty();
+    }
     int x = event.x;
     int y = event.y;
     widgetManager_->WindowToGame(x, y);
@@ -305,18 +326,37 @@ void SorviAppBase::HandleMouseMessage(const WindowEvent& event)
         mouseInside = true;
         RefreshCursor();
     }
+    PointerState* pointer = widgetManager_->GetMousePointer(x, y);
+    if (!pointer)
+        return;
+    int pressCode = 99;
+    int releaseCode = 99;
     switch (event.message) {
-    case WindowMessage::MouseMove: widgetManager_->MouseMove(x, y); break;
-    case WindowMessage::LButtonDown: widgetManager_->MouseDown(1, x, y); break;
-    case WindowMessage::LButtonDblClk: widgetManager_->MouseDown(2, x, y); break;
-    case WindowMessage::RButtonDown: widgetManager_->MouseDown(-1, x, y); break;
-    case WindowMessage::RButtonDblClk: widgetManager_->MouseDown(-2, x, y); break;
-    case WindowMessage::MButtonDown: widgetManager_->MouseDown(0, x, y); break;
-    case WindowMessage::LButtonUp: widgetManager_->MouseUp(x, y, 1); break;
-    case WindowMessage::RButtonUp: widgetManager_->MouseUp(x, y, -1); break;
-    case WindowMessage::MButtonUp: widgetManager_->MouseUp(x, y, 0); break;
-    default: break;  // a middle double click is ignored
+    case WindowMessage::MouseMove:
+        if (pointer->captureButtons)
+            widgetManager_->MouseDrag(pointer, x, y);
+        else
+            widgetManager_->MouseMove(pointer, x, y);
+        return;
+    case WindowMessage::LButtonDown: pressCode = 1; break;
+    case WindowMessage::LButtonDblClk: pressCode = 2; break;
+    case WindowMessage::RButtonDown: pressCode = -1; break;
+    case WindowMessage::RButtonDblClk: pressCode = -2; break;
+    case WindowMessage::MButtonDown: pressCode = 0; break;
+    case WindowMessage::LButtonUp: releaseCode = 1; break;
+    case WindowMessage::RButtonUp: releaseCode = -1; break;
+    case WindowMessage::MButtonUp: releaseCode = 0; break;
+    default: return;  // a middle double click is ignored
     }
+    if (pressCode != 99) {
+        windowSystem_->CaptureMouse(true);
+        widgetManager_->MouseDown(pointer, pressCode, x, y);
+        return;
+    }
+    int bit = releaseCode == 0 ? MouseButton::Middle : releaseCode < 0 ? MouseButton::Right : MouseButton::Left;
+    if ((pointer->buttonsDown & ~bit) == 0)
+        windowSystem_->CaptureMouse(false);
+    widgetManager_->MouseUp(pointer, x, y, releaseCode);
 }
 
 void SorviAppBase::HandleKeyDown(const WindowEvent& event)
@@ -364,10 +404,14 @@ void SorviAppBase::CheckMousePresence()
     RefreshCursor();
 }
 
-void SorviAppBase::RefreshCursor()
+void SorviAppBase::ConnectDisplayToWidgets()
 {
-    bool hidden = !hiddenForCrash && mouseInside && cursorKind == kCursorNone;
-    windowSystem_->SetCursorVisible(!hidden);
+    if (!display_)
+        return;
+    widgetManager_->SetScreenImage(display_->GetDrawBuffer());
+    if (display_->GetPresentRect().width > 0)
+        widgetManager_->SetCoordinateMapping(display_->GetPresentRect(), display_->GetDrawArea());
+    widgetManager_->MarkAllDirty();
 }
 
 bool SorviAppBase::ScreenSaverFilter(const WindowEvent& event)

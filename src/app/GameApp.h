@@ -20,6 +20,7 @@ public:
     void OnElementStart(const std::string& name) override;
     void OnFocusGained() override;
     void OnFocusLost() override;
+    bool IsGamePaused() const override { return pauseCount > 0; }
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }

@@ -5,7 +5,6 @@
 #include "audio/GameAudio.h"
 #include "platform/SDLAudioDevice.h"
 #include "app/CommandLine.h"
-#include "app/WidgetManagerStandIn.h"
 #include "files/ConfigStats.h"
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
@@ -15,7 +14,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/UrlOpener.h"
 #include "platform/WindowSystem.h"
+#include "widgets/WidgetManager.h"
 
 #include <cctype>
 #include <cmath>
@@ -74,7 +75,9 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     startDirectory = FolderOf(executable);
     // No version resource on this platform: the subclass names the version.
     systemMouseSpeed = 10;
-    widgetManager_ = std::make_unique<WidgetManagerStandIn>();
+    widgetManager_ = std::make_unique<WidgetManager>(this);
+    SetWidgetApplication(this);
+    urlOpener_ = platform_.openUrl ? platform_.openUrl : OpenUrlWithSystem;
     screenSaverMode = HasScreenSaverExtension(executable);
     SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
 }
@@ -83,7 +86,10 @@ SorviAppBase::~SorviAppBase()
 {
     if (!quitting)
         Quit();
+    while (!dialogs_.empty())
+        CloseDialog(dialogs_.begin()->first);
     widgetManager_.reset();
+    updateDepth = 0;
     FlushDeletions();
     audio_.reset();  // before its output device
     ownAudioDevice_.reset();
@@ -96,6 +102,13 @@ SorviAppBase::~SorviAppBase()
     SetFatalMessageHandler(nullptr);
     if (gApp == this)
         gApp = nullptr;
+    if (GetWidgetApplication() == this)
+        SetWidgetApplication(nullptr);
+}
+
+void SorviAppBase::DeleteWidgetLater(Widget* widget)
+{
+    DeleteLater([widget] { delete widget; });
 }
 
 std::int64_t SorviAppBase::NowMs() const
@@ -485,6 +498,7 @@ void SorviAppBase::UpdateActive()
             Mute();
         widgetManager_->LostAppFocus();
         OnFocusLost();
+        windowSystem_->CaptureMouse(false);
         widgetManager_->MouseExit();
     }
 }
@@ -504,24 +518,6 @@ bool SorviAppBase::IsSystemCharHandled(int ch)
 {
     int lower = std::tolower(ch);
     return lower == '\r' || lower == ' ';
-}
-
-bool SorviAppBase::OnDebugKey(int key)
-{
-    if (key == vk::F1) {
-        waitForVSync = !waitForVSync;
-        return false;
-    }
-    if (key == vk::F10) {
-        if (ctrlDown)
-            speedFactor = speedFactor == 1.0 ? 0.25 : 1.0;
-        else if (shiftDown)
-            singleStep = 0;
-        else
-            singleStep = 1;
-        return true;
-    }
-    return false;
 }
 
 }  // namespace tilvora

@@ -10,6 +10,10 @@
 #include "app/DeferredMessageQueue.h"
 #include "files/Parser.h"
 #include "platform/WindowEvent.h"
+#include "widgets/WidgetApplication.h"
+
+#include <array>
+#include <map>
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +34,10 @@ class MixerSoundManager;
 class StreamMusicInterface;
 class PakInterface;
 class SingleInstance;
-class WidgetManagerStandIn;
+class Font;
+class Image;
+class Widget;
+class WidgetManager;
 class WindowSystem;
 
 // What the application gets from its surroundings. Null members are filled
@@ -42,9 +49,11 @@ struct AppPlatform {
     std::function<void(int code)> exitProcess;
     std::string executablePath;             // empty: the running executable
     std::string commandLine;                // program path first, as one text
+    // Opens a web link; none: xdg-open, started without a shell.
+    std::function<bool(const std::string& url)> openUrl;
 };
 
-class SorviAppBase : public Parser {
+class SorviAppBase : public Parser, public WidgetApplication {
 public:
     explicit SorviAppBase(AppPlatform platform = {});
     virtual ~SorviAppBase();
@@ -66,6 +75,9 @@ public:
     virtual void LoadResourcesInBackground() {}
     virtual void BeforeWindowCreated() {}
     virtual void WriteSettingsAttributes(std::string& out);
+    virtual void OnUrlOpenFailed(const std::string& url);
+    virtual void OnUrlOpened(const std::string& url);
+    virtual bool OpenUrl(const std::string& url, bool quitAfter);
     virtual void HideForCrashReport() { hiddenForCrash = true; }
     virtual void Quit();
     virtual void ReadCommandLine();
@@ -92,6 +104,17 @@ public:
     virtual double GetLoadingProgress();
     virtual void SetWindowedMode(bool windowed, bool force);
     virtual void ReapplyWindowedMode();
+    // Dialogs: widgets shown by id, owned by the registry until closed. A
+    // modal dialog becomes the widget manager's modal layer.
+    virtual Widget* FindDialog(int id) const;
+    virtual void ShowDialog(Widget* widget, bool modal = true);
+    virtual void ShowDialog(int id, Widget* widget, bool modal = true);
+    virtual bool CloseDialog(Widget* widget);
+    virtual bool CloseDialog(int id);
+    virtual bool CloseDialog(int id, bool removeWidget, bool deleteWidget);
+    virtual int CountDialogs() const { return static_cast<int>(dialogs_.size()); }
+    virtual void OnModalOpened() {}
+    virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     virtual bool IsSystemCharHandled(int ch);
@@ -141,9 +164,28 @@ public:
     void ApplyVolumes();
 
     void SetCustomCursors(bool on);
+    // The image shown for a cursor kind (0-12) when custom cursors are on
+    // (always for kind 12); nullptr removes it.
+    void SetCursorImage(int kind, Image* image);
+    // A cursor kind shown instead of the current one; -1 for none.
+    void SetOverrideCursor(int kind);
+
+    // WidgetApplication.
+    void DeleteWidgetLater(Widget* widget) override;
+    bool IsGamePaused() const override { return false; }
+    int GetCursorKind() const override { return cursorKind; }
+    void SetCursorKind(int kind) override;
+
+    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the
+    // working directory); the path written, empty on failure.
+    std::string SaveScreenshot();
+    std::string VideoStatsText();
+    // The font of the frame-rate overlay; none until the font catalogue
+    // gives "Tahoma" (then the overlay shows only its panel).
+    virtual Font* GetDebugFont() { return debugFont; }
 
     // Services the application owns.
-    WidgetManagerStandIn* GetWidgetManager() const { return widgetManager_.get(); }
+    WidgetManager* GetWidgetManager() const { return widgetManager_.get(); }
     GameAudio* GetAudio() const { return audio_.get(); }
     StreamMusicInterface* GetMusic() const;
     MixerSoundManager* GetSoundManager() const;
@@ -233,6 +275,15 @@ public:
     bool shiftDown = false;
     bool debugKeysEnabled = false;
     std::int64_t lastInputTick = 0;
+    std::array<Image*, CursorKind::Count> cursorImages{};
+    int overrideCursorKind = -1;
+    bool frameRateOverlay = false;
+    int frameRateOverlayMode = 0;  // 0 frames per second, 1 mouse position
+    Image* watermark = nullptr;    // drawn with the overlay, 10 pixels from the lower right corner
+    Font* debugFont = nullptr;
+    std::string pendingUrl;
+    std::int64_t pendingUrlTick = 0;
+    bool quitAfterUrl = false;
 
     // Other.
     bool running = false;
@@ -268,6 +319,11 @@ protected:
     void HandleKeyDown(const WindowEvent& event);
     void HandleSizeMessage(const WindowEvent& event);
     void CheckMousePresence();
+    void CheckPendingUrl();
+    void TogglePerfTimer();
+    void DrawFrameRateOverlay();
+    // The device layer's rectangles and draw buffer to the widget manager.
+    void ConnectDisplayToWidgets();
     void WriteScreenSaverError(const std::string& text);
 
     AppPlatform platform_;
@@ -275,7 +331,7 @@ protected:
     WindowSystem* windowSystem_ = nullptr;
     std::unique_ptr<Clock> ownedClock_;
     std::unique_ptr<WindowSystem> ownedWindowSystem_;
-    std::unique_ptr<WidgetManagerStandIn> widgetManager_;
+    std::unique_ptr<WidgetManager> widgetManager_;
     std::unique_ptr<PakInterface> pak_;
     std::unique_ptr<GLInterface> display_;
     std::unique_ptr<AudioDevice> ownAudioDevice_;  // when the platform gives none
@@ -305,6 +361,14 @@ protected:
     bool scrErrorWritten_ = false;
     std::mutex messageLock_;
     int exitCode_ = -1;
+    std::function<bool(const std::string&)> urlOpener_;
+    std::int64_t urlQuietSince_ = 0;
+    std::map<int, Widget*> dialogs_;
+    std::vector<Widget*> dialogOrder_;
+    bool perfTimerRunning_ = false;
+    std::int64_t perfStartTick_ = 0;
+    int perfStartUpdates_ = 0;
+    int perfStartDraws_ = 0;
     // Screen-saver input state.
     bool saverHasPosition_ = false;
     int saverX_ = 0;

@@ -32,6 +32,9 @@ enum class WindowMessage : std::uint8_t {
     MButtonDblClk,
     MouseWheel,      // param: delta, 120 per notch
     ActivateApp,     // param: 1 the application became active, 0 it lost it
+    Resized,         // x, y: the window's new client size (the player resized it)
+    MouseEnter,      // the pointer entered the client area
+    MouseLeave,      // the pointer left the client area
     // Handled at once by the window procedure.
     Destroy,
     Enable,          // param: 1 enabled, 0 disabled

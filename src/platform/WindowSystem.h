@@ -5,6 +5,7 @@
 
 #include "platform/WindowEvent.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -77,7 +78,15 @@ public:
     virtual std::unique_ptr<GpuDevice> CreateGpuDevice() = 0;
 
     virtual bool PollEvent(WindowEvent& event) = 0;
-    virtual void SetCursorVisible(bool visible) = 0;
+    // The cursor of a kind 0-12 (arrow, hand, grabbing hand, text beam, no,
+    // move, four sizing arrows, -, none, custom); 11 hides it, unknown
+    // kinds show the arrow.
+    virtual void ShowCursorKind(int kind) = 0;
+    // A colour cursor from width x height straight-alpha ARGB words; false
+    // when it cannot be made.
+    virtual bool ShowCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) = 0;
+    // While captured, the window keeps receiving the mouse outside itself.
+    virtual void CaptureMouse(bool capture) = 0;
     // A modal box; error adds the error icon. Returns when dismissed.
     virtual void ShowMessageBox(const std::string& title, const std::string& text, bool error) = 0;
 };

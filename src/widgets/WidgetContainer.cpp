@@ -207,13 +207,13 @@ void WidgetContainer::UpdateChecked()
         Update();
 }
 
-void WidgetContainer::UpdateFChecked(float fraction)
+void WidgetContainer::UpdateFChecked(double fraction)
 {
     if (!IsPaused())
         UpdateF(fraction);
 }
 
-void WidgetContainer::updateChildren(ModalFlags& flags, bool smooth, float fraction)
+void WidgetContainer::updateChildren(ModalFlags& flags, bool smooth, double fraction)
 {
     // The cursor survives removal of the child being visited: the removal
     // moves it on and sets childRemoved, so it is not advanced twice.
@@ -244,12 +244,12 @@ void WidgetContainer::UpdateAll(ModalFlags& flags)
     flags.Modify(flagsAdd, flagsRemove);
     if ((flags.Get() & WidgetFlag::Update) && static_cast<WidgetContainer*>(manager) != this)
         UpdateChecked();
-    updateChildren(flags, false, 0.0f);
+    updateChildren(flags, false, 0.0);
     flags.over = saved.over;
     flags.under = saved.under;
 }
 
-void WidgetContainer::UpdateFAll(ModalFlags& flags, float fraction)
+void WidgetContainer::UpdateFAll(ModalFlags& flags, double fraction)
 {
     ModalFlags saved = flags;
     flags.Modify(flagsAdd, flagsRemove);

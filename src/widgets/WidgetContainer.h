@@ -70,9 +70,9 @@ public:
     virtual void UpdateChecked();
     virtual void Update() {}
     virtual void UpdateAll(ModalFlags& flags);
-    virtual void UpdateFChecked(float fraction);
-    virtual void UpdateF(float fraction) { (void)fraction; }
-    virtual void UpdateFAll(ModalFlags& flags, float fraction);
+    virtual void UpdateFChecked(double fraction);
+    virtual void UpdateF(double fraction) { (void)fraction; }
+    virtual void UpdateFAll(ModalFlags& flags, double fraction);
     virtual void Draw(Graphics& graphics) { (void)graphics; }
     virtual void DrawAll(ModalFlags& flags, Graphics& graphics);
     virtual bool IsPaused() const;
@@ -121,7 +121,7 @@ protected:
     template <typename Visit>
     void forEachDescendant(Visit visit);
     void drawChildren(ModalFlags& flags, Graphics& graphics, bool topLevel);
-    void updateChildren(ModalFlags& flags, bool smooth, float fraction);
+    void updateChildren(ModalFlags& flags, bool smooth, double fraction);
 
     std::list<Widget*> children;
     WidgetManager* manager = nullptr;

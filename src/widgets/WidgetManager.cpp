@@ -138,7 +138,7 @@ bool WidgetManager::UpdateFrame()
     return dirty;
 }
 
-void WidgetManager::UpdateFrameF(float fraction)
+void WidgetManager::UpdateFrameF(double fraction)
 {
     ModalFlags flags = InitialFlags();
     UpdateFAll(flags, fraction);

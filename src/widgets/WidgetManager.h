@@ -55,7 +55,7 @@ public:
 
     // Entry points of the application's loop.
     bool UpdateFrame();
-    void UpdateFrameF(float fraction);
+    void UpdateFrameF(double fraction);
     bool DrawScreen();
     void MarkAllDirty() { dirty = true; }
     bool IsDirty() const { return dirty; }

@@ -366,25 +366,33 @@ TEST_F(AppStartupTest, mouseButtonsReachTheWidgetsWithTheirCodes)
 {
     using M = WindowMessage;
     const struct {
-        M message;
-        int down;  // code passed with a press, 99 none
-        int up;    // code passed with a release, 99 none
+        M press;
+        M release;
+        int down;  // code passed with the press, 99 none
+        int up;    // code passed with the release, 99 none
     } cases[] = {
-        {M::LButtonDown, 1, 99}, {M::LButtonDblClk, 2, 99}, {M::RButtonDown, -1, 99},
-        {M::RButtonDblClk, -2, 99}, {M::MButtonDown, 0, 99}, {M::MButtonDblClk, 99, 99},
-        {M::LButtonUp, 99, 1}, {M::RButtonUp, 99, -1}, {M::MButtonUp, 99, 0},
+        {M::LButtonDown, M::LButtonUp, 1, 1},    {M::LButtonDblClk, M::LButtonUp, 2, 1},
+        {M::RButtonDown, M::RButtonUp, -1, -1},  {M::RButtonDblClk, M::RButtonUp, -2, -1},
+        {M::MButtonDown, M::MButtonUp, 0, 0},
+        {M::MButtonDblClk, M::MButtonUp, 99, 99},  // a middle double click is ignored, and so its release
     };
     RunningApp();
+    windows_.mouseInClient = true;
     for (const auto& c : cases) {
         Widgets().lastButtonDown = 99;
         Widgets().lastButtonUp = 99;
-        windows_.Queue({c.message, 0, 30, 40});
+        windows_.Queue({c.press, 0, 30, 40});
         Steps(4);
-        EXPECT_EQ(Widgets().lastButtonDown, c.down) << static_cast<int>(c.message);
-        EXPECT_EQ(Widgets().lastButtonUp, c.up) << static_cast<int>(c.message);
+        EXPECT_EQ(Widgets().lastButtonDown, c.down) << static_cast<int>(c.press);
+        EXPECT_EQ(windows_.mouseCaptured, c.down != 99) << static_cast<int>(c.press);
+        windows_.Queue({c.release, 0, 31, 42});
+        Steps(4);
+        EXPECT_EQ(Widgets().lastButtonUp, c.up) << static_cast<int>(c.release);
+        EXPECT_FALSE(windows_.mouseCaptured);
     }
-    EXPECT_EQ(Widgets().mouseX, 30);
-    EXPECT_EQ(Widgets().mouseY, 40);
+    EXPECT_EQ(Widgets().mouseX, 31);
+    EXPECT_EQ(Widgets().mouseY, 42);
+    // The wheel turns for the widget under the mouse.
     windows_.Queue({WindowMessage::MouseWheel, -240, 0, 0});
     Steps(4);
     EXPECT_EQ(Widgets().wheelNotches, -2);

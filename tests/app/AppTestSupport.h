@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/MyGameApp.h"
-#include "app/WidgetManagerStandIn.h"
+#include "widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/NullAudioDevice.h"
@@ -54,6 +54,60 @@ inline void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A widget over the whole game screen, holding the focus, that counts what
+// the application hands the widget tree.
+class ProbeWidget : public Widget {
+public:
+    ProbeWidget()
+    {
+        Resize(0, 0, 1024, 768);
+        wantsFocus = true;
+    }
+    void Update() override
+    {
+        frameUpdates += 1;
+        if (animating)
+            MarkDirty();  // something moves: every update dirties the screen
+    }
+    void UpdateF(double fraction) override
+    {
+        smoothUpdates += 1;
+        smoothTicks += fraction;
+    }
+    void KeyDown(int key) override { lastKeyDown = key; keyDowns += 1; }
+    void KeyUp(int key) override { lastKeyUp = key; }
+    void KeyChar(int ch) override { lastChar = ch; }
+    void MouseMove(float x, float y) override { at(x, y); }
+    void MouseDrag(float x, float y) override { at(x, y); drags += 1; }
+    void MouseDown(float x, float y, int code) override { at(x, y); lastButtonDown = code; }
+    void MouseUp(float x, float y, int code) override { at(x, y); lastButtonUp = code; }
+    void MouseWheel(int notches) override { wheelNotches += notches; }
+    void MouseLeave() override { mouseExits += 1; }
+
+    bool animating = false;
+    int frameUpdates = 0;
+    int smoothUpdates = 0;
+    double smoothTicks = 0.0;  // sum of the fractions given to UpdateF
+    int keyDowns = 0;
+    int lastKeyDown = 0;
+    int lastKeyUp = 0;
+    int lastChar = 0;
+    int lastButtonDown = 99;
+    int lastButtonUp = 99;
+    int mouseX = 0;
+    int mouseY = 0;
+    int drags = 0;
+    int wheelNotches = 0;
+    int mouseExits = 0;
+
+private:
+    void at(float x, float y)
+    {
+        mouseX = static_cast<int>(x);
+        mouseY = static_cast<int>(y);
+    }
+};
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,6 +146,10 @@ protected:
     {
         app_.reset();
         app_ = std::make_unique<MyGameApp>(Platform(arguments, executable));
+        // The tree owns the probe from here; the application deletes it.
+        probe_ = new ProbeWidget;
+        app_->GetWidgetManager()->AddWidget(probe_);
+        app_->GetWidgetManager()->SetFocus(probe_);
         return *app_;
     }
 
@@ -112,7 +170,7 @@ protected:
             clock_.advanceMs(workMs);
     }
 
-    WidgetManagerStandIn& Widgets() { return *app_->GetWidgetManager(); }
+    ProbeWidget& Widgets() { return *probe_; }
     std::string GameFolder() const { return temp_.path() + "/game"; }
     std::string DataFolder() const { return temp_.path() + "/data/Brimko/Tilvora 6/"; }
     std::string SettingsPath() const { return DataFolder() + "settings.xml"; }
@@ -123,6 +181,7 @@ protected:
     NullAudioDevice audio_;  // mixes only when a test asks
     std::vector<int> exitCodes_;
     std::unique_ptr<MyGameApp> app_;
+    ProbeWidget* probe_ = nullptr;
 
 private:
     std::string savedDirectory_;

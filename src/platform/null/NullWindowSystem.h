@@ -40,7 +40,22 @@ public:
     // A NullGpuDevice whose presents are counted here.
     std::unique_ptr<GpuDevice> CreateGpuDevice() override;
     bool PollEvent(WindowEvent& event) override;
-    void SetCursorVisible(bool visible) override { cursorVisible = visible; }
+    void ShowCursorKind(int kind) override
+    {
+        cursorKind = kind;
+        cursorVisible = kind != 11;
+        cursorImageShown = false;
+    }
+    bool ShowCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override
+    {
+        (void)pixels;
+        cursorImageShown = width > 0 && height > 0;
+        cursorHotX = hotX;
+        cursorHotY = hotY;
+        cursorVisible = true;
+        return cursorImageShown;
+    }
+    void CaptureMouse(bool capture) override { mouseCaptured = capture; }
     void ShowMessageBox(const std::string& title, const std::string& text, bool error) override;
 
     void Queue(const WindowEvent& event) { events_.push_back(event); }
@@ -61,6 +76,11 @@ public:
     bool shown = false;
     bool minimised = false;
     bool cursorVisible = true;
+    int cursorKind = 0;
+    bool cursorImageShown = false;
+    int cursorHotX = 0;
+    int cursorHotY = 0;
+    bool mouseCaptured = false;
     int raiseCount = 0;
     int presentCount = 0;
     int createCount = 0;

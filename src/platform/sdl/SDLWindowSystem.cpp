@@ -3,6 +3,7 @@
 #include "platform/WindowSystem.h"
 
 #include "platform/gl/GLGpuDevice.h"
+#include "platform/sdl/SDLCursors.h"
 
 #include <SDL.h>
 
@@ -70,6 +71,7 @@ class SDLWindowSystem final : public WindowSystem {
 public:
     ~SDLWindowSystem() override
     {
+        cursors_.reset();
         DestroyMainWindow();
         if (started_)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -272,7 +274,21 @@ public:
         return false;
     }
 
-    void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void ShowCursorKind(int kind) override
+    {
+        if (!cursors_)
+            cursors_ = std::make_unique<SDLCursors>();
+        cursors_->ShowKind(kind);
+    }
+
+    bool ShowCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override
+    {
+        if (!cursors_)
+            cursors_ = std::make_unique<SDLCursors>();
+        return cursors_->ShowImage(pixels, width, height, hotX, hotY);
+    }
+
+    void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
     void ShowMessageBox(const std::string& title, const std::string& text, bool error) override
     {
@@ -300,6 +316,9 @@ private:
         case SDL_WINDOWEVENT_FOCUS_LOST: event = {WindowMessage::ActivateApp, 0, 0, 0}; return true;
         case SDL_WINDOWEVENT_EXPOSED: event = {WindowMessage::Paint, 0, 0, 0}; return true;
         case SDL_WINDOWEVENT_CLOSE: event = {WindowMessage::Close, 0, 0, 0}; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: event = {WindowMessage::Resized, 0, native.data1, native.data2}; return true;
+        case SDL_WINDOWEVENT_ENTER: event = {WindowMessage::MouseEnter, 0, 0, 0}; return true;
+        case SDL_WINDOWEVENT_LEAVE: event = {WindowMessage::MouseLeave, 0, 0, 0}; return true;
         default: return false;
         }
     }
@@ -362,6 +381,7 @@ private:
         }
     }
 
+    std::unique_ptr<SDLCursors> cursors_;
     bool started_ = false;
     SDL_Window* window_ = nullptr;
     std::thread::id windowThread_;
