@@ -225,15 +225,6 @@ void SorviAppBase::WindowProc(const WindowEvent& event)
     default:
         break;
     }
-    if (IsKeyMessage(event.message)) {
-        bool down = event.message == WindowMessage::KeyDown || event.message == WindowMessage::SysKeyDown;
-        if (event.param == vk::Control)
-            ctrlDown = down;
-        else if (event.param == vk::Menu)
-            altDown = down;
-        else if (event.param == vk::Shift)
-            shiftDown = down;
-    }
     deferredQueue_.Queue(event);
     if (event.message == WindowMessage::Size)
         minimised = event.param == 1;
@@ -243,6 +234,18 @@ void SorviAppBase::WindowProc(const WindowEvent& event)
 
 void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
 {
+    // The modifier state follows the queue, not the arrival of messages:
+    // a chord typed quickly has all its key-ups queued before its letter is
+    // handled, and must still be seen as held.
+    if (IsKeyMessage(event.message)) {
+        bool down = event.message == WindowMessage::KeyDown || event.message == WindowMessage::SysKeyDown;
+        if (event.param == vk::Control)
+            ctrlDown = down;
+        else if (event.param == vk::Menu)
+            altDown = down;
+        else if (event.param == vk::Shift)
+            shiftDown = down;
+    }
     if (IsMouseMessage(event.message)) {
         HandleMouseMessage(event);
         return;

@@ -274,8 +274,11 @@ public:
         return false;
     }
 
+    // Cursors belong to the video subsystem: nothing before Start.
     void ShowCursorKind(int kind) override
     {
+        if (!started_)
+            return;
         if (!cursors_)
             cursors_ = std::make_unique<SDLCursors>();
         cursors_->ShowKind(kind);
@@ -283,12 +286,18 @@ public:
 
     bool ShowCursorImage(const std::uint32_t* pixels, int width, int height, int hotX, int hotY) override
     {
+        if (!started_)
+            return false;
         if (!cursors_)
             cursors_ = std::make_unique<SDLCursors>();
         return cursors_->ShowImage(pixels, width, height, hotX, hotY);
     }
 
-    void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+    void CaptureMouse(bool capture) override
+    {
+        if (started_)
+            SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    }
 
     void ShowMessageBox(const std::string& title, const std::string& text, bool error) override
     {
