@@ -67,13 +67,16 @@ void SorviAppBase::RefreshCursor()
     bool useImage = custom && (customCursors || kind == CursorKind::Custom) && !hiddenForCrash && mouseInside;
     Image* shownBefore = display_ ? display_->GetCursorImage() : nullptr;
     if (useImage) {
+        // config.xml's hot spots decide which images the window shows itself.
+        int hotX = 0, hotY = 0;
+        bool hasHotSpot = GetCursorHotSpot(custom->name, hotX, hotY);
+        if (display_ && hasHotSpot)
+            display_->SetCursorHotSpot(custom->name, hotX, hotY);
         bool software = display_ && display_->SetCursorImage(custom);
         if (software) {
             windowSystem_->ShowCursorKind(CursorKind::None);
         } else {
             // An image with a configured hot spot is a system cursor.
-            int hotX = 0, hotY = 0;
-            GetCursorHotSpot(custom->name, hotX, hotY);
             ImageSurface* surface = dynamic_cast<ImageSurface*>(custom);
             const std::uint32_t* pixels = surface ? surface->GetPixels() : nullptr;
             if (!pixels || !windowSystem_->ShowCursorImage(pixels, custom->GetWidth(), custom->GetHeight(), hotX, hotY))

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tilvora::test {
 
@@ -137,6 +138,10 @@ protected:
         platform.windowSystem = &windows_;
         platform.audioDevice = &audio_;
         platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
+        platform.openUrl = [this](const std::string& url) {
+            openedUrls_.push_back(url);
+            return urlOpenerWorks_;
+        };
         platform.executablePath = GameFolder() + "/" + executable;
         platform.commandLine = platform.executablePath + (arguments.empty() ? "" : " " + arguments);
         return platform;
@@ -182,6 +187,8 @@ protected:
     std::vector<int> exitCodes_;
     std::unique_ptr<MyGameApp> app_;
     ProbeWidget* probe_ = nullptr;
+    std::vector<std::string> openedUrls_;
+    bool urlOpenerWorks_ = true;
 
 private:
     std::string savedDirectory_;
