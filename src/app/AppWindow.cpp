@@ -349,8 +349,15 @@ void SorviAppBase::HandleSizeMessage(const WindowEvent& event)
         }
     }
     UpdateActive();
-    if (event.param == 2)
+    if (event.param == 2) {
         SetWindowedMode(false, false);
+        return;
+    }
+    // A window the desktop resized keeps the picture letter-boxed in it.
+    int drawableWidth = 0, drawableHeight = 0;
+    windowSystem_->GetDrawableSize(drawableWidth, drawableHeight);
+    if (display_ && !minimised && drawableWidth > 0 && drawableHeight > 0)
+        display_->SetWindowSize(drawableWidth, drawableHeight);
 }
 
 void SorviAppBase::CheckMousePresence()

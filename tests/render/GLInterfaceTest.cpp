@@ -314,6 +314,8 @@ TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
     for (const auto& c : cases)
         EXPECT_EQ(GLInterface::ComputePresentRect(1024, 768, c.w, c.h, true, c.stretch), c.expected) << c.w << "x" << c.h;
 
+    // The picture lands in the middle band of a square window; the bands
+    // above and below are cleared.
     start(800, 800, true, false);
     EXPECT_TRUE(layer->IsScaled());
     EXPECT_TRUE(layer->NeedsClear());
@@ -321,7 +323,22 @@ TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
     g.SetDrawMode(DrawMode::None);
     g.SetColor(Color(255, 0, 0, 255));
     g.FillRect(0, 0, 1024, 768);
+    g.SetColor(Color(0, 0, 255, 255));
+    g.FillRect(0, 0, 1024, 4);
+    std::vector<std::uint32_t> screen;
+    ASSERT_TRUE(layer->ComposeScreen(screen));
+    auto window = [&](int x, int y) { return screen.at(static_cast<std::size_t>(y) * 800 + x); };
+    EXPECT_EQ(window(400, 50), 0u);
+    EXPECT_EQ(window(400, 101), argb(255, 0, 0, 255));  // the top rows of the picture
+    EXPECT_EQ(window(400, 400), argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 698), argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 750), 0u);
     ASSERT_TRUE(layer->Present());
+
+    // The window resized by the desktop: the picture follows.
+    layer->SetWindowSize(800, 600);
+    EXPECT_EQ(layer->GetPresentRect(), Rect(0, 0, 800, 600));
+    EXPECT_FALSE(layer->NeedsClear());
 }
 
 namespace {
