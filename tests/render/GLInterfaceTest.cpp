@@ -428,3 +428,33 @@ TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
     g.SetShader(nullptr);
     EXPECT_EQ(at(0, 0), argb(255, 0, 0, 0));
 }
+
+TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
+{
+    // A full-screen toggle or a lost device rebuilds the whole layer; images
+    // and render-target images made before draw again afterwards.
+    ImageSurface* texels = image(2, 2, kTexels);
+    fillBackground(0);
+    {
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.DrawImage(texels, 0, 0);
+    }
+    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
+    ASSERT_NE(texels->GetTextures(), nullptr);
+
+    layer->ReleaseAll();
+    EXPECT_FALSE(layer->IsReady());
+    EXPECT_EQ(texels->GetTextures(), nullptr);
+    auto gpu = CreateOffscreenGpuDevice(1024, 768);
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_EQ(layer->Init(std::move(gpu), DisplayInfo{1024, 768, 1024, 768, 60}, false, false), GLInterface::RESULT_OK);
+    buffer = layer->GetDrawBuffer();
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.DrawImage(texels, 0, 0);
+    EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
+    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+}
