@@ -458,3 +458,17 @@ TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
     EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
     EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
 }
+
+TEST_F(DeviceLayerTest, aliasedLinesCoverTheirEndPixels)
+{
+    fillBackground(0);
+    buffer->DrawLine(2, 10, 8, 10, Color(255, 255, 255, 255), DrawState{});
+    buffer->DrawLine(20, 2, 20, 6, Color(255, 255, 255, 255), DrawState{});
+    const std::vector<std::uint32_t> shown = snapshot();
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(shown[10 * 1024 + x], (x >= 2 && x <= 8) ? 0xFFFFFFFFu : 0u) << "x " << x;
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(shown[y * 1024 + 20], (y >= 2 && y <= 6) ? 0xFFFFFFFFu : 0u) << "y " << y;
+    EXPECT_EQ(shown[9 * 1024 + 5], 0u);
+    EXPECT_EQ(shown[11 * 1024 + 5], 0u);
+}
