@@ -84,19 +84,6 @@ int greatestCommonDivisor(int a, int b)
     return std::gcd(std::max(a, 1), std::max(b, 1));
 }
 
-void multiply(const Matrix16& a, const Matrix16& b, Matrix16& out)
-{
-    Matrix16 result{};
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[row * 4 + k] * b[k * 4 + column];
-            result[row * 4 + column] = sum;
-        }
-    out = result;
-}
-
 // The point (px, py) relative to the image centre through matrix, placed at (x, y).
 void transformPoint(const Matrix16& m, float px, float py, float x, float y, GpuVertex& out)
 {
@@ -530,7 +517,7 @@ void GLInterface::setPixelProjection(int width, int height, int surfaceWidth, in
                                   0, 0, zf / (zf - zn), zn * zf / (zn - zf),
                                   0, 0, 1, 0};
     const Matrix16 translation = {1, 0, 0, -W / 2, 0, 1, 0, -H / 2, 0, 0, 1, 2 * W, 0, 0, 0, 1};
-    multiply(perspective, translation, projection_);
+    projection_ = MultiplyMatrices(perspective, translation);
     gpu_->SetProjection(projection_.data());
 }
 
