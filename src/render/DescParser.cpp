@@ -160,7 +160,10 @@ bool DescParser::run()
 
 bool DescParser::execute(const std::string& statement)
 {
-    currentStatement = statement;
+    // Messages show the statement without the blanks around it.
+    const std::size_t first = statement.find_first_not_of(" \t\n");
+    const std::size_t last = statement.find_last_not_of(" \t\n");
+    currentStatement = first == std::string::npos ? std::string() : statement.substr(first, last - first + 1);
     inStatement = true;
     ListDataElement tokens;
     std::string error;

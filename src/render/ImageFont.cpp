@@ -106,6 +106,42 @@ std::unique_ptr<Font> ImageFont::Duplicate() const
     return copy;
 }
 
+float ImageFont::GetAscent() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetAscent();
+}
+
+float ImageFont::GetAscentPadding() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetAscentPadding();
+}
+
+float ImageFont::GetDescent() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetDescent();
+}
+
+float ImageFont::GetHeight() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetHeight();
+}
+
+float ImageFont::GetLineSpacingOffset() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetLineSpacingOffset();
+}
+
+float ImageFont::GetLineSpacing() const
+{
+    const_cast<ImageFont*>(this)->EnsurePrepared();
+    return Font::GetLineSpacing();
+}
+
 void ImageFont::SetPointSize(float size)
 {
     pointSize = size;

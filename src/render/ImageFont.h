@@ -102,6 +102,13 @@ public:
                                                  double scale = 1.0);
     ~ImageFont() override;
 
+    // The metrics follow the current point size, scale and tags.
+    float GetAscent() const override;
+    float GetAscentPadding() const override;
+    float GetDescent() const override;
+    float GetHeight() const override;
+    float GetLineSpacingOffset() const override;
+    float GetLineSpacing() const override;
     float StringWidth(std::string_view text) const override;
     float CharWidth(char character) const override;
     float CharWidthKern(char character, char previous) const override;
