@@ -3,6 +3,7 @@
 
 #include "files/FatalMessage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -33,6 +34,13 @@ SingleDataElement::Kind kindOf(const std::string& token, bool startsQuoted)
 }
 
 }  // namespace
+
+int WholePart(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1e9, 1e9));
+}
 
 DataElement::~DataElement() = default;
 

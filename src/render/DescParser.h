@@ -42,6 +42,10 @@ public:
     std::vector<std::unique_ptr<DataElement>> elements;
 };
 
+// The whole part of a number, kept within +-1e9 (not a number gives 0), so
+// that any descriptor value converts safely.
+int WholePart(double value);
+
 // A definition as GetDefine shows it: a list as "(a, b, c)", a value as its text.
 std::string DescribeDataElement(const DataElement& element);
 

@@ -330,7 +330,7 @@ bool FontData::HandleCommand(const ListDataElement& params, std::string& error)
     if (command == "LAYERSETSPACING")
         return layerNumber([](FontLayer& l, double v) { l.spacing = static_cast<float>(v); });
     if (command == "LAYERSETBASEORDER")
-        return layerNumber([](FontLayer& l, double v) { l.baseOrder = static_cast<int>(v); });
+        return layerNumber([](FontLayer& l, double v) { l.baseOrder = WholePart(v); });
     if (command == "LAYERSETDRAWMODE") {
         if (!expect(2))
             return false;
@@ -342,7 +342,7 @@ bool FontData::HandleCommand(const ListDataElement& params, std::string& error)
             error = kBadType;
             return false;
         }
-        layer->drawMode = static_cast<int>(mode);
+        layer->drawMode = WholePart(mode);
         return true;
     }
     if (command == "LAYERSETIMAGE") {
@@ -370,8 +370,8 @@ bool FontData::HandleCommand(const ListDataElement& params, std::string& error)
             error = kBadType;
             return false;
         }
-        layer->offsetX = static_cast<int>(offset[0]);
-        layer->offsetY = static_cast<int>(offset[1]);
+        layer->offsetX = WholePart(offset[0]);
+        layer->offsetY = WholePart(offset[1]);
         return true;
     }
 
@@ -435,15 +435,15 @@ bool FontData::HandleCommand(const ListDataElement& params, std::string& error)
         if (command == "LAYERSETCHARWIDTHS") {
             layer->chars[c].width = static_cast<float>(numbers[0]);
         } else if (command == "LAYERSETCHARORDERS") {
-            layer->chars[c].order = static_cast<int>(numbers[0]);
+            layer->chars[c].order = WholePart(numbers[0]);
         } else if (command == "LAYERSETKERNINGPAIRS") {
             layer->chars[c].kerning[static_cast<unsigned char>((*text)[1])] = static_cast<float>(numbers[0]);
         } else if (command == "LAYERSETCHAROFFSETS") {
             layer->chars[c].offsetX = static_cast<float>(numbers[0]);
             layer->chars[c].offsetY = static_cast<float>(numbers[1]);
         } else {
-            const int x = static_cast<int>(numbers[0]), y = static_cast<int>(numbers[1]);
-            const int w = static_cast<int>(numbers[2]), h = static_cast<int>(numbers[3]);
+            const int x = WholePart(numbers[0]), y = WholePart(numbers[1]);
+            const int w = WholePart(numbers[2]), h = WholePart(numbers[3]);
             if (x < 0 || y < 0 || static_cast<long long>(x) + w > layer->image->GetWidth() ||
                 static_cast<long long>(y) + h > layer->image->GetHeight()) {
                 outOfBounds = true;

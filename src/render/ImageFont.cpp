@@ -24,6 +24,8 @@ std::string upper(std::string text)
 
 constexpr int kGlyphBufferSize = 4096;
 constexpr int kBucketCount = 6;
+constexpr int kMaxScaledGlyph = 1024;
+constexpr int kMaxScaledRow = 16384;
 
 struct GlyphEntry {
     Image* image = nullptr;
@@ -259,8 +261,11 @@ void ImageFont::buildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
     int rowWidth = 0;
     int rowHeight = 0;
     for (const auto& [c, charData] : layer.chars) {
-        const int w = std::max(0, static_cast<int>(factor * charData.imageRect.width));
-        const int h = std::max(0, static_cast<int>(factor * charData.imageRect.height));
+        int w = std::max(0, WholePart(factor * charData.imageRect.width));
+        int h = std::max(0, WholePart(factor * charData.imageRect.height));
+        // Absurd sizes from a damaged descriptor are not drawn.
+        if (w > kMaxScaledGlyph || h > kMaxScaledGlyph || rowWidth + w > kMaxScaledRow)
+            w = h = 0;
         active.glyphRects[c] = Rect(rowWidth, 0, w, h);
         rowWidth += w;
         rowHeight = std::max(rowHeight, h);
@@ -411,10 +416,10 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
             }
             float gx, gy, advance, kern;
             if (m != 1) {
-                gx = pen + static_cast<float>(static_cast<int>(m * (layer.offsetX + glyph.offsetX)));
-                gy = y - static_cast<float>(static_cast<int>(m * (layer.ascent - layer.offsetY - glyph.offsetY)));
+                gx = pen + static_cast<float>(WholePart(m * (layer.offsetX + glyph.offsetX)));
+                gy = y - static_cast<float>(WholePart(m * (layer.ascent - layer.offsetY - glyph.offsetY)));
                 advance = static_cast<float>(m * glyph.width);
-                kern = next >= 0 ? static_cast<float>(static_cast<int>(m * kernValue)) : 0;
+                kern = next >= 0 ? static_cast<float>(WholePart(m * kernValue)) : 0;
             } else {
                 gx = pen + layer.offsetX + glyph.offsetX;
                 gy = y - (layer.ascent - layer.offsetY - glyph.offsetY);
@@ -430,7 +435,7 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
                 ++buffer.count;
             }
             if (glyphRectsOut)
-                glyphRectsOut->push_back(Rect(static_cast<int>(gx), static_cast<int>(gy), rect.width, rect.height));
+                glyphRectsOut->push_back(Rect(WholePart(gx), WholePart(gy), rect.width, rect.height));
             best = any ? std::max(best, pen + advance + kern) : pen + advance + kern;
             any = true;
         }
@@ -438,7 +443,7 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
             pen = best;
     }
     if (widthOut)
-        *widthOut = static_cast<int>(pen - x);
+        *widthOut = WholePart(pen - x);
 
     const GraphicsState saved = graphics.GetState();
     GraphicsState state = saved;

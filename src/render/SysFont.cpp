@@ -120,7 +120,7 @@ SysFont::SysFont(const std::string& faceNameIn, float pointSize, bool boldIn, bo
 {
     // Points to pixels, rounded to the nearest whole pixel.
     const double exact = static_cast<double>(pointSize) * dpi / 72.0;
-    pixelHeight = static_cast<int>(exact + (exact >= 0 ? 0.5 : -0.5));
+    pixelHeight = static_cast<int>(std::clamp(exact, 0.0, 1024.0) + 0.5);
     face = std::make_shared<SysFontFace>();
     face->rasterizer = OpenFontRasterizer(faceName, pixelHeight, bold, italic);
     if (face->rasterizer) {
