@@ -5,7 +5,12 @@
 #include "render/ImageFont.h"
 #include "render/SysFont.h"
 
+#include "render/RenderTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -107,6 +112,35 @@ TEST_F(CatalogueTest, makesEachDescriptorOncePerScaleAndBatchAndSharesIt)
 
     DestroyFonts();
     EXPECT_FALSE(HasFontEntry(""));
+}
+
+// The catalogue is read on the loading thread while the drawing thread
+// looks fonts up and draws with them.
+TEST_F(CatalogueTest, readingOnAnotherThreadWhileFontsAreLookedUpAndDrawn)
+{
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        Fonts fonts;
+        fonts.fontsFolder = (folder / "fonts").string() + "/";
+        fonts.LoadFile((folder / "properties" / "fonts.xml").string());
+        done = true;
+    });
+    test::RecordingTarget target;
+    while (!done) {
+        Graphics g(&target);
+        for (const char* name : {"first", "same", "scaled", "big", ""}) {
+            Font* font = GetFont(name);
+            if (!font)
+                continue;
+            g.SetFont(font);
+            g.DrawString("AAA", 0, 10);
+            (void)font->StringWidth("A");
+        }
+    }
+    loader.join();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (const char* name : {"first", "same", "scaled", "unbatched", "coloured", "sans", "big", ""})
+        EXPECT_NE(GetFont(name), nullptr) << name;
 }
 
 TEST_F(CatalogueTest, countingModeCountsElementsAndMakesNothing)

@@ -228,6 +228,20 @@ TEST_F(DescriptorTest, orderBucketsDrawLowOrdersFirstAndClampAtBothEnds)
     EXPECT_EQ(xs, (std::vector<float>{30, 40, 20, 0, 10}));
 }
 
+TEST_F(DescriptorTest, aStringLongerThanTheSharedBufferDrawsItsFirst4096Glyphs)
+{
+    auto f = font(kOrdered);
+    RecordingTarget target;
+    int width = 0;
+    {
+        Graphics g(&target);
+        f->DrawStringEx(g, 0, 20, std::string(5000, 'C'), Color::White(), g.GetClipRect(), nullptr, &width);
+    }
+    EXPECT_EQ(target.calls.size(), 4096u);
+    EXPECT_EQ(target.calls.back().x, 4095 * 10);
+    EXPECT_EQ(width, 50000);
+}
+
 TEST_F(DescriptorTest, aLayerMadeForTwelveDrawnAtTwentyFourIsScaledAndPreRendered)
 {
     auto f = font(R"(
