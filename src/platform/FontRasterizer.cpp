@@ -38,8 +38,6 @@ struct Match {
     std::string file;
     std::string family;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
 };
 
 bool findFace(const std::string& family, bool bold, bool italic, Match& out)
@@ -68,8 +66,6 @@ bool findFace(const std::string& family, bool bold, bool italic, Match& out)
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
             out.family = reinterpret_cast<const char*>(name);
         FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &out.slant);
     }
     FcPatternDestroy(match);
     return found;
@@ -98,8 +94,9 @@ public:
             return false;
         if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelHeight > 0 ? pixelHeight : 1)) != 0)
             return false;
-        emboldenSynth_ = bold && match.weight < FC_WEIGHT_DEMIBOLD;
-        obliqueSynth_ = italic && match.slant == FC_SLANT_ROMAN;
+        // Styles the face itself lacks are made up from its outlines.
+        emboldenSynth_ = bold && !(face_->style_flags & FT_STYLE_FLAG_BOLD);
+        obliqueSynth_ = italic && !(face_->style_flags & FT_STYLE_FLAG_ITALIC);
         const FT_Size_Metrics& size = face_->size->metrics;
         metrics_.ascent = ceil26(size.ascender);
         metrics_.descent = ceil26(-size.descender);
