@@ -197,28 +197,31 @@ void SysFont::DrawString(Graphics& graphics, float x, float y, std::string_view 
         texture = face->upToDateTexture();
     }
     const Color colour = drawColor * color;
-    const GraphicsState saved = graphics.GetState();
-    GraphicsState state = saved;
+    // System-font text is not left in the caller's batch: it is sent at
+    // once, as one batch of its own, from a Graphics on the same target.
+    GraphicsState state = graphics.GetState();
     state.colorizeImages = true;
     state.hasModulation = false;   // the colour handed in already carries it
     state.batching = true;
-    graphics.SetState(state);
+    state.batchLayer = 0;
+    state.grouping = false;
+    Graphics local(graphics.GetTarget());
+    local.SetState(state);
     auto pass = [&](float dx, float dy, const Color& passColor) {
-        graphics.SetColor(passColor);
+        local.SetColor(passColor);
         if (texture)
             for (const Quad& quad : quads)
-                graphics.DrawImageCel(texture, quad.x + dx, quad.y + dy, FRect(quad.rect), 0);
+                local.DrawImageCel(texture, quad.x + dx, quad.y + dy, FRect(quad.rect), 0);
         if (underline && penEnd > 0) {
             const FaceMetrics& m = face->metrics;
-            graphics.FlushBatch();
-            graphics.FillRect(static_cast<int>(x + dx), static_cast<int>(baseline + dy) + m.underlinePosition,
-                              penEnd, m.underlineThickness);
+            local.FlushBatch();
+            local.FillRect(static_cast<int>(x + dx), static_cast<int>(baseline + dy) + m.underlinePosition,
+                           penEnd, m.underlineThickness);
         }
     };
     if (shadow)
         pass(1, 1, Color(0, 0, 0, colour.alpha));
     pass(0, 0, colour);
-    graphics.SetState(saved);
 }
 
 }  // namespace tilvora

@@ -186,9 +186,12 @@ TEST_F(FontDrawTest, systemFontGlyphsSitOnTheBaselineBelowY)
         Graphics g(buffer);
         g.SetColor(Color(255, 0, 0, 255));
         g.SetFont(&font);
+        // Even in a batching Graphics the text goes out at once, as one draw.
+        g.SetBatching(true);
         g.DrawString("HIH", 20, 40);
+        EXPECT_EQ(layer->TakeDrawCallCount(), 1);
+        EXPECT_TRUE(g.IsBatching());
     }
-    EXPECT_EQ(layer->TakeDrawCallCount(), 1);
     auto pixels = snapshot();
     const Box box = litBox(pixels, 0);
     // The text's top lies at y - ascent + 1, so the baseline is y + 1 and
@@ -233,6 +236,31 @@ TEST_F(FontDrawTest, systemFontShadowIsDrawnOnePixelRightAndDown)
     // Below the right stem's last row lies only shadow: darker than the grey.
     EXPECT_LT(at(pixels, text.right + 1, text.bottom + 1) & 0xFF, 0x80u);
     EXPECT_EQ(at(pixels, text.right - 1, text.bottom - 2), kWhite);
+}
+
+TEST_F(FontDrawTest, systemFontUnderlineRunsUnderTheWholeTextBelowTheBaseline)
+{
+    SysFont font("Arial", 12, false, false, true);
+    clear(0);
+    {
+        Graphics g(buffer);
+        g.SetColor(Color::White());
+        g.SetFont(&font);
+        g.DrawString("ab c", 20, 40);
+    }
+    auto pixels = snapshot();
+    const int width = static_cast<int>(font.StringWidth("ab c"));
+    int underlineRow = -1;
+    for (int y = 41; y < 40 + static_cast<int>(font.GetDescent()) + 1 && underlineRow < 0; ++y) {
+        bool full = true;
+        for (int x = 20; x < 20 + width; ++x)
+            full = full && at(pixels, x, y) == kWhite;
+        if (full)
+            underlineRow = y;
+    }
+    EXPECT_GT(underlineRow, 40);
+    EXPECT_EQ(at(pixels, 19, underlineRow), 0u);
+    EXPECT_EQ(at(pixels, 20 + width, underlineRow), 0u);
 }
 
 TEST_F(FontDrawTest, systemFontDrawsOnlyIntoImages)
