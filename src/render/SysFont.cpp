@@ -182,8 +182,10 @@ void SysFont::DrawString(Graphics& graphics, float x, float y, std::string_view 
     // The text's top-left corner lies one pixel below y - ascent; the
     // baseline is ascent pixels under it.
     const float baseline = y + 1;
+    // The glyph texture may grow while another thread measures: it is held
+    // until the text has been sent.
+    std::lock_guard guard(face->lock);
     {
-        std::lock_guard guard(face->lock);
         int pen = 0;
         quads.reserve(text.size());
         for (char c : text) {
