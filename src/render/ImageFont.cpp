@@ -271,11 +271,14 @@ void ImageFont::buildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
         rowHeight = std::max(rowHeight, h);
     }
     active.ownsImage = true;
+    active.factor = factor;
+    active.needsRender = layer.image != nullptr && rowWidth > 0 && rowHeight > 0;
     auto row = std::make_shared<ImageSurface>();
     row->name = layer.image ? layer.image->name + " (scaled)" : "scaled font layer";
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rowWidth) * static_cast<std::size_t>(rowHeight), 0);
     RenderDevice& device = GetRenderDevice();
-    if (layer.image && rowWidth > 0 && rowHeight > 0 && device.IsReady()) {
+    if (active.needsRender && device.IsReady()) {
+        bool complete = true;
         const TextureLimits limits = device.GetTextureLimits();
         const int pieceWidth = std::min(rowWidth, std::max(1, limits.maxWidth));
         const int pieceHeight = std::min(rowHeight, std::max(1, limits.maxHeight));
@@ -304,8 +307,10 @@ void ImageFont::buildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
                 std::vector<std::uint32_t> readBack;
                 if (!piece.GetRenderSurface() ||
                     !device.ReadSurface(*piece.GetRenderSurface(), readBack, pieceWidth, pieceHeight) ||
-                    readBack.size() < static_cast<std::size_t>(pieceWidth) * pieceHeight)
+                    readBack.size() < static_cast<std::size_t>(pieceWidth) * pieceHeight) {
+                    complete = false;
                     continue;
+                }
                 const std::uint32_t* drawn = readBack.data();
                 const int copyWidth = std::min(pieceWidth, rowWidth - left);
                 const int copyHeight = std::min(pieceHeight, rowHeight - top);
@@ -316,6 +321,7 @@ void ImageFont::buildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
                                 static_cast<std::size_t>(copyWidth) * sizeof(std::uint32_t));
             }
         }
+        active.needsRender = !complete;
     }
     if (rowWidth > 0 && rowHeight > 0)
         row->SetPixels(false, pixels.data(), rowWidth, rowHeight);
@@ -391,6 +397,12 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
         return;
     }
     EnsurePrepared();
+    // Rows pre-scaled where the device could not draw (another thread, or
+    // before the device existed) are drawn now.
+    if (GetRenderDevice().IsReady())
+        for (auto& active : activeLayers)
+            if (active.needsRender)
+                buildScaledLayer(active, *active.baseLayer, active.factor);
     const Color colour = drawColor * color;
     buffer.count = 0;
     for (auto& bucket : buffer.buckets)

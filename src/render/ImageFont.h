@@ -57,6 +57,8 @@ struct ActiveFontLayer {
     std::shared_ptr<ImageSurface> ownedImage;   // the pre-scaled row, shared by copies
     bool ownsImage = false;
     std::map<int, Rect> glyphRects;
+    double factor = 1;           // glyph size over the layer's
+    bool needsRender = false;    // the scaled row could not be drawn yet (no device on this thread)
 };
 
 // Where layer images come from: (path, texture flags) to an image that

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tilvora;
 
 namespace {
@@ -134,7 +136,14 @@ TEST_F(FontDrawTest, imageFontGlyphsLandOnTheirPixelsInTheFontColour)
 TEST_F(FontDrawTest, aScaledLayerDrawsFromItsPreRenderedRow)
 {
     auto font = blockFont(false, true);
-    font->SetPointSize(24);
+    // Prepared on a thread that cannot draw (as the loading thread does):
+    // the row is drawn on the first use on the drawing thread.
+    std::thread([&font] {
+        font->SetPointSize(24);
+        font->EnsurePrepared();
+    }).join();
+    ASSERT_EQ(font->GetActiveLayers().size(), 1u);
+    EXPECT_TRUE(font->GetActiveLayers()[0].needsRender);
     clear(0);
     {
         Graphics g(buffer);
@@ -144,6 +153,7 @@ TEST_F(FontDrawTest, aScaledLayerDrawsFromItsPreRenderedRow)
     }
     const ActiveFontLayer& active = font->GetActiveLayers().at(0);
     ASSERT_TRUE(active.ownsImage);
+    EXPECT_FALSE(active.needsRender);
     EXPECT_EQ(active.image->GetWidth(), 16);
     EXPECT_EQ(active.image->GetHeight(), 12);
     auto pixels = snapshot();
