@@ -1,0 +1,3 @@
+tilvora_test(render_assets_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssetsTest.cpp
+  LIBS tilvora_render)
