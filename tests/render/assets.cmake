@@ -1,3 +1,3 @@
 tilvora_test(render_assets_test LABEL unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssetsTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AssetsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AssetsDynamicTest.cpp
   LIBS tilvora_render)
