@@ -718,53 +718,26 @@ void axisQuad(float x, float y, float w, float h, std::uint32_t color, float u0,
 void GLInterface::DrawImage(Image& image, float x, float y, const FRect& source, const Color& color,
                             const DrawState& state)
 {
-    if (!deviceReady_ || !onOwnerThread())
-        return;
-    const TextureSet* set = texturesFor(image, source);
-    if (!set)
-        return;
-    prepare(currentTarget_);
-    applyState(state, 1, &image);
-    applyScissor(nullptr);
-    const std::uint32_t packed = vertexColor(color, EffectiveDrawMode(state, &image));
-    std::vector<Piece> pieces;
-    tilePieces(*set, source, pieces);
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    for (const Piece& piece : pieces) {
-        GpuVertex quad[4];
-        axisQuad(x + piece.part.x - source.x, y + piece.part.y - source.y, piece.part.width, piece.part.height,
-                 packed, piece.u0, piece.v0, piece.u1, piece.v1, quad);
-        pushQuad(perTile[static_cast<std::size_t>(piece.tile)], quad);
-    }
-    sendQuads(*set, perTile, 0);
+    BatchQuad quad;
+    quad.x = x;
+    quad.y = y;
+    quad.source = source;
+    quad.color = color;
+    drawQuads(image, std::vector<BatchQuad>{quad}, state, nullptr);
 }
 
 void GLInterface::DrawImageTransformed(Image& image, float x, float y, const Matrix16& matrix,
                                        const FRect& source, const FRect* clip, const Color& color,
                                        const DrawState& state)
 {
-    if (!deviceReady_ || !onOwnerThread())
-        return;
-    const TextureSet* set = texturesFor(image, source);
-    if (!set)
-        return;
-    prepare(currentTarget_);
-    applyState(state, 1, &image);
-    applyScissor(clip);
-    const std::uint32_t packed = vertexColor(color, EffectiveDrawMode(state, &image));
-    std::vector<Piece> pieces;
-    tilePieces(*set, source, pieces);
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    const float cx = source.x + source.width / 2, cy = source.y + source.height / 2;
-    for (const Piece& piece : pieces) {
-        GpuVertex corners[4];
-        axisQuad(piece.part.x - cx, piece.part.y - cy, piece.part.width, piece.part.height, packed, piece.u0,
-                 piece.v0, piece.u1, piece.v1, corners);
-        for (GpuVertex& v : corners)
-            transformPoint(matrix, v.x, v.y, x, y, v);
-        pushQuad(perTile[static_cast<std::size_t>(piece.tile)], corners);
-    }
-    sendQuads(*set, perTile, 0);
+    BatchQuad quad;
+    quad.x = x;
+    quad.y = y;
+    quad.source = source;
+    quad.color = color;
+    quad.hasMatrix = true;
+    quad.matrix = matrix;
+    drawQuads(image, std::vector<BatchQuad>{quad}, state, clip);
 }
 
 void GLInterface::DrawImage2(Image& image, float x, float y, const FRect& source, Image& second,
@@ -787,6 +760,14 @@ void GLInterface::DrawImage2(Image& image, float x, float y, const FRect& source
 
 void GLInterface::DrawImageBatch(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state)
 {
+    drawQuads(image, quads, state, nullptr);
+}
+
+// Quads of one image, plain or each turned about its own centre placed at
+// (x, y), cut at the texture tiles and sent one call per tile.
+void GLInterface::drawQuads(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state,
+                            const FRect* clip)
+{
     if (!deviceReady_ || !onOwnerThread() || quads.empty())
         return;
     const TextureSet* set = texturesFor(image, quads.front().source);
@@ -794,7 +775,7 @@ void GLInterface::DrawImageBatch(Image& image, const std::vector<BatchQuad>& qua
         return;
     prepare(currentTarget_);
     applyState(state, 1, &image);
-    applyScissor(nullptr);
+    applyScissor(clip);
     const int mode = EffectiveDrawMode(state, &image);
     std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
     std::vector<Piece> pieces;
