@@ -47,7 +47,9 @@ protected:
     {
         previousFolder_ = fs::current_path();
         fs::current_path(fs::path(TILVORA_SOURCE_DIR) / "data");  // loose files, as beside the game
-        scratch_ = fs::path(TILVORA_BINARY_DIR) / "test-scratch" / "catalogue-data";
+        // Each test its own sound cache folder: ctest runs them side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch_ = fs::path(TILVORA_BINARY_DIR) / "test-scratch" / (std::string("catalogue-data.") + test->name());
         fs::remove_all(scratch_);
         device_.Open(mixer_);
         sounds_ = std::make_unique<MixerSoundManager>(mixer_, true, scratch_.string());
