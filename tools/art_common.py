@@ -14,7 +14,21 @@ import xml.etree.ElementTree as ET
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-DATA = os.path.join(ROOT, "data")
+DATA = os.path.join(ROOT, "data")   # where the generators read their inputs
+_OUT = [DATA]                        # where they write: data/, or --out DIR
+
+
+def out_dir():
+    return _OUT[0]
+
+
+def parse_out(argv):
+    """Takes "--out DIR" from the command line: the generated files go below
+    DIR instead of data/ (the inputs are still read from data/)."""
+    if "--out" in argv:
+        i = argv.index("--out")
+        if i + 1 < len(argv):
+            _OUT[0] = os.path.abspath(argv[i + 1])
 
 # --- palette -----------------------------------------------------------------
 DEEP = (33, 66, 84)          # backgrounds
@@ -222,7 +236,7 @@ def draw_text_centered(img, text, fnt, color, cx, cy, stroke=0, stroke_color=Non
 
 
 def save(img, rel, fmt="PNG", quality=88):
-    path = os.path.join(DATA, rel)
+    path = os.path.join(out_dir(), rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if fmt == "JPEG":
         img.convert("RGB").save(path, "JPEG", quality=quality, optimize=True)

@@ -7,7 +7,7 @@ set's own puzzle pictures) and data/properties/constants.xml (where the HUD
 meters sit on the notepad). Writes PNG and JPEG files under data/images and
 data/properties/assets.xml. Same bytes on every run.
 
-    /usr/bin/python3 tools/make_art.py
+    /usr/bin/python3 tools/make_art.py [--out DIR]
 """
 
 import math
@@ -23,7 +23,7 @@ from art_common import (  # noqa: E402
     ACCENT, ACCENT_DARK, BLACK, DATA, DEEP, DEEP2, EDGE, GOLD, INK, INK_SOFT,
     PAPER, PAPER2, RADIUS, RED, SS, TEAL, TEAL_DARK, WHITE, all_sets, darken,
     draw_text_centered, drop_shadow, font, grid_sizes, lighten, load_layout,
-    mix, new, panel, paste, picture_color, read_puzzles, rgba, rounded, save,
+    mix, new, out_dir, panel, parse_out, paste, picture_color, read_puzzles, rgba, rounded, save,
     seeded, shape, text_size, vgradient)
 import audio_names  # noqa: E402
 
@@ -1133,13 +1133,14 @@ def write_assets_xml():
             '    <dynamic path="images/sets/"/>']
     out += ['    ' + line for _, line in groups["game"]]
     out += ['  </game>', '</assets>', '']
-    path = os.path.join(DATA, "properties", "assets.xml")
+    path = os.path.join(out_dir(), "properties", "assets.xml")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))
 
 
 def main():
+    parse_out(sys.argv)
     pictures = read_puzzles()
     logo_assets()
     title_assets()

@@ -10,7 +10,7 @@
 Every track is a seamless loop: notes that ring past the end of the loop are
 folded back onto its start. Same bytes on every run.
 
-    /usr/bin/python3 tools/make_audio.py
+    /usr/bin/python3 tools/make_audio.py [--out DIR]
 """
 
 import os
@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy as np  # noqa: E402
 
 import audio_names  # noqa: E402
-from art_common import DATA, seeded  # noqa: E402
+from art_common import out_dir, parse_out, seeded  # noqa: E402
 
 SR = 22050          # sound effects
 MSR = 44100         # music streams
@@ -148,11 +148,11 @@ def sfx():
     rustle = lowpass(noise(0.35, rng), 0.35) * np.abs(np.sin(np.linspace(0, 3 * np.pi, int(0.35 * SR))))
     out["page"] = normalize(rustle * env(int(0.35 * SR), 0.01, 4), 0.35)
 
-    os.makedirs(os.path.join(DATA, "sounds"), exist_ok=True)
+    os.makedirs(os.path.join(out_dir(), "sounds"), exist_ok=True)
     for name in audio_names.INTRO_SOUNDS + audio_names.GAME_SOUNDS:
         x = fade_edges(np.array(out[name], dtype=float))
         for ext in ("wav", "ogg"):
-            old = os.path.join(DATA, "sounds", name + "." + ext)
+            old = os.path.join(out_dir(), "sounds", name + "." + ext)
             if os.path.exists(old):
                 os.remove(old)
         if len(x) > SR:
@@ -160,9 +160,9 @@ def sfx():
             with tempfile.TemporaryDirectory() as tmp:
                 wav = os.path.join(tmp, name + ".wav")
                 write_wav(wav, x)
-                encode(wav, os.path.join(DATA, "sounds", name + ".ogg"), name, 3)
+                encode(wav, os.path.join(out_dir(), "sounds", name + ".ogg"), name, 3)
         else:
-            write_wav(os.path.join(DATA, "sounds", name + ".wav"), x)
+            write_wav(os.path.join(out_dir(), "sounds", name + ".wav"), x)
 
 
 def encode(wav, ogg, title, quality):
@@ -244,7 +244,7 @@ def song(name, bpm, beats_per_bar, progression, scale, seed, melody_oct=72):
 
 
 def write_ogg(name, buf):
-    os.makedirs(os.path.join(DATA, "music"), exist_ok=True)
+    os.makedirs(os.path.join(out_dir(), "music"), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, name + ".wav")
         pcm = (np.clip(buf, -1, 1) * 32000).astype("<i2")
@@ -253,12 +253,12 @@ def write_ogg(name, buf):
             f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
             f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, MSR, MSR * 4, 4, 16))
             f.write(b"data" + struct.pack("<I", len(data)) + data)
-        encode(wav, os.path.join(DATA, "music", name + ".ogg"), name, 0)
+        encode(wav, os.path.join(out_dir(), "music", name + ".ogg"), name, 0)
 
 
 def streams():
     C, Am, F, G = [60, 64, 67], [57, 60, 64], [53, 57, 60], [55, 59, 62]
-    Em, Dm = [52, 55, 59], [50, 53, 57]
+    Dm = [50, 53, 57]
     major = [60, 62, 64, 67, 69, 72, 74, 76, 79, 81]
     morning = song("morning", 96, 4, [C, Am, F, G, C, Am, Dm, G], major, "morning")
     Fm7, Em7, Dm7, Cm7 = [53, 57, 60, 64], [52, 55, 59, 62], [50, 53, 57, 60], [48, 52, 55, 59]
@@ -365,12 +365,13 @@ def write_module(name):
                 out += bytes([(smp & 0xF0) | (per >> 8), per & 0xFF, ((smp & 0x0F) << 4) | eff, param])
     for _, data, _, _, _ in samples:
         out += data
-    os.makedirs(os.path.join(DATA, "music"), exist_ok=True)
-    with open(os.path.join(DATA, "music", name + ".mod"), "wb") as f:
+    os.makedirs(os.path.join(out_dir(), "music"), exist_ok=True)
+    with open(os.path.join(out_dir(), "music", name + ".mod"), "wb") as f:
         f.write(bytes(out))
 
 
 def main():
+    parse_out(sys.argv)
     sfx()
     streams()
     for name in audio_names.MODULE_MUSIC:

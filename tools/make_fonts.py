@@ -14,7 +14,7 @@ Every font gets one glyph sheet (data/fonts/NAME.png) and one descriptor
 Colours are baked into the sheets, so the fonts need no colour in fonts.xml.
 Same bytes on every run.
 
-    /usr/bin/python3 tools/make_fonts.py
+    /usr/bin/python3 tools/make_fonts.py [--out DIR]
 """
 
 import os
@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import Image, ImageDraw, ImageFilter  # noqa: E402
 
 from art_common import (  # noqa: E402
-    DATA, FONTS, GOLD, INK, PAPER, RED, TEAL_DARK, WHITE, darken, font, mix)
+    FONTS, GOLD, INK, PAPER, TEAL_DARK, WHITE, font, mix, out_dir, parse_out)
 
 CHARS = [chr(c) for c in range(32, 127)]
 SHEET_WIDTH = 512
@@ -41,8 +41,8 @@ SPECS = [
     ("large", "sans_bold", 56, WHITE, LIGHT, "pause overlay"),
     ("hud_text", "sans_bold", 22, INK, ENGRAVED, "set name and timer on the notepad"),
     ("hud_text2", "lib_bold", 16, mix(INK, WHITE, 0.15), ENGRAVED, "tool labels"),
-    ("hud_title", "sans_bold", 20, darken(RED, 0.2), ENGRAVED, "mistake meter title, name field"),
-    ("hud_title2", "sans_bold", 20, darken(GOLD, 0.45), ENGRAVED, "hint meter title"),
+    ("hud_title", "sans_bold", 20, INK, ENGRAVED, "mistake meter title, name field"),
+    ("hud_title2", "sans_bold", 20, mix(INK, GOLD, 0.2), ENGRAVED, "hint meter title"),
     ("tiny", "lib_bold", 15, INK, ENGRAVED, "puzzle name, preview time, bonus sets"),
     ("tiny3", "sans_bold", 17, INK, ENGRAVED, "preview puzzle name"),
     ("text", "lib_sans", 18, INK, ENGRAVED, "text buttons, script texts"),
@@ -145,7 +145,7 @@ def bake(spec):
     clean = Image.new("RGBA", fill.size, (0, 0, 0, 0))
     clean.paste(shade, (0, 0), mask)
     sheet.alpha_composite(clean, (0, half))
-    sheet.save(os.path.join(DATA, "fonts", name + ".png"), "PNG", optimize=True)
+    sheet.save(os.path.join(out_dir(), "fonts", name + ".png"), "PNG", optimize=True)
 
     # descriptor
     out = []
@@ -190,7 +190,7 @@ def bake(spec):
     for ri in range(len(rows)):
         out.append("LayerSetImageMap Shadow Row%dChars Row%dShadowRects;" % (ri, ri))
     out.append("")
-    with open(os.path.join(DATA, "fonts", name + ".txt"), "w", encoding="ascii", newline="\n") as f:
+    with open(os.path.join(out_dir(), "fonts", name + ".txt"), "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(out))
     return name
 
@@ -208,13 +208,14 @@ def write_fonts_xml(names):
         out.append('  <alias font="%s" name="%s"/>' % (target, alias))
     out.append('</fonts>')
     out.append('')
-    with open(os.path.join(DATA, "properties", "fonts.xml"), "w", encoding="utf-8", newline="\n") as f:
+    with open(os.path.join(out_dir(), "properties", "fonts.xml"), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))
 
 
 def main():
-    os.makedirs(os.path.join(DATA, "fonts"), exist_ok=True)
-    os.makedirs(os.path.join(DATA, "properties"), exist_ok=True)
+    parse_out(sys.argv)
+    os.makedirs(os.path.join(out_dir(), "fonts"), exist_ok=True)
+    os.makedirs(os.path.join(out_dir(), "properties"), exist_ok=True)
     names = [bake(s) for s in SPECS]
     write_fonts_xml(names)
     print("%d fonts" % len(names))

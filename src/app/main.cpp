@@ -1,27 +1,16 @@
-// tilvora6: the game's entry point. For now it opens its data and exits.
-#include "files/Parser.h"
-#include "files/PakInterface.h"
+// Process entry: build the game's application object, start it, run it.
+#include "app/CommandLine.h"
+#include "app/MyGameApp.h"
 
-#include <cstdio>
+#include <memory>
 
-namespace {
-
-// Reads the configuration file to prove the data is reachable.
-class DataCheck : public tilvora::Parser {
-public:
-    void OnElementStart(const std::string&) override { ++elements; }
-    int elements = 0;
-};
-
-}  // namespace
-
-int main()
+int main(int argc, char** argv)
 {
-    tilvora::PakInterface pak;
-    bool packed = pak.AddPack("main.pak");
-    DataCheck check;
-    check.ParsePropertiesFile("config.xml");
-    std::printf("Tilvora 6: data %s, %d configuration elements read\n",
-                packed ? "from main.pak" : "from loose files", check.elements);
+    tilvora::AppPlatform platform;
+    platform.commandLine = tilvora::JoinArguments(argc, argv);
+    auto app = std::make_unique<tilvora::MyGameApp>(std::move(platform));
+    app->Init();
+    app->Start();
+    app.reset();
     return 0;
 }

@@ -134,6 +134,7 @@ void GameAudio::ResumeMusicChannel()
 
 void GameAudio::Update()
 {
+    ++updates_;
     player_->Update();
     music_->Update();
     voice_->Update();

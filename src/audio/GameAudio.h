@@ -78,6 +78,8 @@ public:
     // Once per game update: the sound player, then the fades of all three channels.
     void Update();
     void StopAllMusic();  // all three channels, at exit
+    // Game updates seen so far.
+    std::uint64_t UpdateCount() const { return updates_; }
 
 private:
     AudioDevice& device_;
@@ -95,6 +97,7 @@ private:
     std::atomic<double> voiceVolume_{kDefaultVolume};
     std::atomic<double> ambienceVolume_{kDefaultVolume};
     std::atomic<int> muteCount_{0};
+    std::uint64_t updates_ = 0;
 };
 
 }  // namespace tilvora

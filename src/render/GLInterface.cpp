@@ -257,12 +257,9 @@ int GLInterface::Init(std::unique_ptr<GpuDevice> gpu, const DisplayInfo& display
         log("Display is           %4lu x %4lu [%2d:%2d]\n", display.windowWidth, display.windowHeight,
             display.desktopWidth / d, display.desktopHeight / d);
     }
-    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed,
-                                      stretchToFill);
+    updatePresentRect();
     log("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", drawArea_.width, drawArea_.height, requestedWidth / g,
         requestedHeight / g);
-    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
-    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
 
     stateCached_ = false;
     scissorOn_ = false;
@@ -282,6 +279,24 @@ int GLInterface::Init(std::unique_ptr<GpuDevice> gpu, const DisplayInfo& display
     ClearRect(drawArea_);
     Present();
     return RESULT_OK;
+}
+
+void GLInterface::updatePresentRect()
+{
+    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed_,
+                                      stretchToFill_);
+    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
+    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
+}
+
+void GLInterface::SetWindowSize(int width, int height)
+{
+    std::lock_guard lock(GetDeviceLock());
+    if (width == windowWidth_ && height == windowHeight_)
+        return;
+    windowWidth_ = width;
+    windowHeight_ = height;
+    updatePresentRect();
 }
 
 void GLInterface::ReleaseAll()
@@ -1024,13 +1039,25 @@ void GLInterface::drawCursor()
 bool GLInterface::Present()
 {
     std::lock_guard lock(GetDeviceLock());
+    if (!ComposeScreen(pixelsOfNoInterest_))
+        return false;
+    gpu_->Present();
+    ReportError("");
+    return true;
+}
+
+bool GLInterface::ComposeScreen(std::vector<std::uint32_t>& screenPixels)
+{
+    std::lock_guard lock(GetDeviceLock());
     if (!deviceReady_ || !drawBuffer_ || !onOwnerThread())
         return false;
     ImageSurface* previousTarget = currentTarget_ ? currentTarget_ : drawBuffer_.get();
     drawDrawBufferToScreen();
     drawCursor();
-    gpu_->Present();
-    ReportError("");
+    if (&screenPixels != &pixelsOfNoInterest_) {
+        screenPixels.resize(static_cast<std::size_t>(windowWidth_) * windowHeight_);
+        gpu_->ReadPixels(0, 0, windowWidth_, windowHeight_, screenPixels.data());
+    }
     flushDeferredReleases();
     // Drawing continues in the draw buffer.
     BeginTarget(*previousTarget);

@@ -589,8 +589,7 @@ void Graphics::DrawImageSheet(Image* image, float x, float y)
     }
     Image* texture = image->GetTextureImage();
     drawResolved(texture, x, y,
-                 FRect(0, 0, static_cast<float>(texture->GetBitsWidth()),
-                       static_cast<float>(texture->GetBitsHeight())));
+                 FRect(0, 0, static_cast<float>(texture->bitsWidth), static_cast<float>(texture->bitsHeight)));
 }
 
 void Graphics::DrawImageRect(Image* image, const Rect& destination, const Rect& source)

@@ -309,6 +309,26 @@ TEST(Graphics, simpleTransformsTakeThePlainPath)
     EXPECT_EQ(target.calls[0].matrix[5], 3);
 }
 
+TEST(Graphics, sheetsAndRectangles)
+{
+    RecordingTarget target;
+    PlainImage sheet(40, 20, 4, 2);   // cels of 10 x 10
+    PlainImage single(30, 10);
+    Graphics g(&target);
+    g.DrawImage(&sheet, 1, 2, 6);      // cel 6: column 2, row 1
+    g.DrawImageSheet(&sheet, 3, 4);    // several cels: the whole texture
+    g.DrawImageSheet(&single, 5, 6);   // one cel: as a plain image
+    g.DrawImageRect(&single, Rect(100, 100, 60, 10), Rect(0, 0, 30, 10));
+    ASSERT_EQ(target.ops(), (std::vector<std::string>{"DrawImage", "DrawImage", "DrawImage", "DrawImageTransformed"}));
+    EXPECT_EQ(target.calls[0].source, FRect(20, 10, 10, 10));
+    EXPECT_EQ(target.calls[1].source, FRect(0, 0, 40, 20));
+    EXPECT_EQ(target.calls[2].source, FRect(0, 0, 30, 10));
+    EXPECT_EQ(target.calls[3].x, 130);
+    EXPECT_EQ(target.calls[3].y, 105);
+    EXPECT_EQ(target.calls[3].matrix[0], 2);
+    EXPECT_EQ(target.calls[3].matrix[5], 1);
+}
+
 TEST(Graphics, transformedQuadsBatchOnlyWhenTheClipCannotCutThem)
 {
     RecordingTarget target(200, 200);

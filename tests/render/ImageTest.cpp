@@ -472,3 +472,18 @@ TEST(ImageChild, ofACompressedSheetStartsFromTheExpandedCels)
     EXPECT_EQ(child->GetPixels()[0], 0u);
     ASSERT_TRUE(child->EnsureTextures(device, nullptr));
 }
+
+TEST(ImageSurface, pixelsSetOnARenderTargetImageReachItsTextures)
+{
+    RecordingDevice device;
+    ImageSurface target(true);
+    target.Resize(4, 4);
+    ASSERT_TRUE(target.EnsureTextures(device, nullptr));
+    const auto* tile = static_cast<const RecordingDevice::Texture*>(target.GetTextures()->tiles[0].texture.get());
+    EXPECT_EQ(TextureWord(*tile, 3, 3), 0u);   // new render-target tiles start transparent
+
+    target.SetPixels(true, std::vector<std::uint32_t>(16, 0xFF0000FFu).data(), 4, 4);
+    ASSERT_TRUE(target.EnsureTextures(device, nullptr));
+    tile = static_cast<const RecordingDevice::Texture*>(target.GetTextures()->tiles[0].texture.get());
+    EXPECT_EQ(TextureWord(*tile, 3, 3), 0xFF0000FFu);
+}

@@ -1,1 +1,0 @@
-// The application library; the application object comes next.

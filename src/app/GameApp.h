@@ -1,0 +1,46 @@
+// The game-level application: company name, the voice and ambience music
+// channels with their volumes, the pause count kept on focus changes, and
+// the loading steps shared by every game on this engine.
+#pragma once
+
+#include "app/SorviAppBase.h"
+
+namespace tilvora {
+
+class GameApp : public SorviAppBase {
+public:
+    GameApp(const std::string& product, const std::string& version, int screenWidth, int screenHeight,
+            AppPlatform platform = {});
+    ~GameApp() override;
+
+    void Init() override;
+    void OnLoadingFinished() override;
+    void LoadResourcesInBackground() override;
+    void WriteSettingsAttributes(std::string& out) override;
+    void OnElementStart(const std::string& name) override;
+    void OnFocusGained() override;
+    void OnFocusLost() override;
+
+    // Added by GameApp, in order.
+    virtual int ExtraLoadingSteps() { return 0; }
+    virtual void PauseMusicChannel();
+    virtual void ResumeMusicChannel();
+
+    // One finished loading step: counts towards GetLoadingProgress.
+    void AdvanceLoadingStep() { loadingStepsDone += 1; }
+    void ApplyChannelVolumes();
+
+    StreamMusicInterface* GetVoiceChannel() const;
+    StreamMusicInterface* GetAmbienceChannel() const;
+
+    double voiceVolume = 0.85;
+    double ambienceVolume = 0.85;
+    int splashStep = 0;
+    bool gameLoaded = false;
+    int pauseCount = 0;
+    bool pauseOnFocusLoss = true;
+    bool showCompanyLogo = true;
+    bool loggingOn = false;
+};
+
+}  // namespace tilvora

@@ -1,0 +1,18 @@
+// The game's own application object: "Tilvora 6", version v1.1, a logical
+// screen of 1024 x 768.
+#pragma once
+
+#include "app/GameApp.h"
+
+namespace tilvora {
+
+class MyGameApp : public GameApp {
+public:
+    explicit MyGameApp(AppPlatform platform = {});
+    ~MyGameApp() override;
+
+    int ExtraLoadingSteps() override { return 6; }
+    void LoadResourcesInBackground() override;
+};
+
+}  // namespace tilvora

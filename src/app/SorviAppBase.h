@@ -1,0 +1,318 @@
+// The engine's application object: start-up, the update and draw loop with
+// its timing rules, the loading thread, the command line, settings, the main
+// window and its messages, focus and mute, and the orderly shutdown.
+//
+// One application object exists per process (TheApp()). Time, the window
+// and the process exit come in through AppPlatform, so tests run the loop on
+// a manual clock without a display.
+#pragma once
+
+#include "app/DeferredMessageQueue.h"
+#include "files/Parser.h"
+#include "platform/WindowEvent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tilvora {
+
+class Clock;
+class GLInterface;
+class AudioDevice;
+class GameAudio;
+class MixerSoundManager;
+class StreamMusicInterface;
+class PakInterface;
+class SingleInstance;
+class WidgetManagerStandIn;
+class WindowSystem;
+
+// What the application gets from its surroundings. Null members are filled
+// with the real thing: a steady clock, the SDL window system, std::exit.
+struct AppPlatform {
+    Clock* clock = nullptr;                 // not owned
+    WindowSystem* windowSystem = nullptr;   // not owned
+    AudioDevice* audioDevice = nullptr;     // not owned; none: the SDL output
+    std::function<void(int code)> exitProcess;
+    std::string executablePath;             // empty: the running executable
+    std::string commandLine;                // program path first, as one text
+};
+
+class SorviAppBase : public Parser {
+public:
+    explicit SorviAppBase(AppPlatform platform = {});
+    virtual ~SorviAppBase();
+    SorviAppBase(const SorviAppBase&) = delete;
+    SorviAppBase& operator=(const SorviAppBase&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual void OnKeyDown(int key);
+    virtual bool RunTimingStep(bool allowSleep);
+    virtual void TickFrame();
+    virtual bool TryTick();
+    virtual void TickSmooth(double fraction);
+    virtual void CreateMainWindow();
+    virtual void RefreshCursor();
+    virtual void OnLoadingFinished() {}
+    virtual void AfterInit() {}
+    virtual void BeforeShutdown() {}
+    virtual void AfterRun() {}
+    virtual void LoadResourcesInBackground() {}
+    virtual void BeforeWindowCreated() {}
+    virtual void WriteSettingsAttributes(std::string& out);
+    virtual void HideForCrashReport() { hiddenForCrash = true; }
+    virtual void Quit();
+    virtual void ReadCommandLine();
+    virtual void ParseCommandLine(const std::string& text);
+    virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);
+    virtual void OnSecondInstanceNotice(int wparam, int lparam);
+    virtual void OnAlreadyRunning();
+    virtual void Start();
+    virtual void FinishRun();
+    virtual void Init();
+    virtual void BeforeDisplayInit() {}
+    virtual void AfterDisplayInit() {}
+    virtual bool KeepWorkingDirectory(const std::string& dir) { (void)dir; return false; }
+    virtual double GetMusicVolume() { return musicVolume; }
+    virtual double GetEffectsVolume() { return effectsVolume; }
+    virtual bool IsMuted() { return muteCount > 0; }
+    virtual void SetMusicVolume(double volume);
+    virtual void SetEffectsVolume(double volume);
+    virtual void Mute();
+    virtual void Unmute();
+    virtual int GetMouseSpeed() { return mouseSpeed; }
+    virtual void SetMouseSpeed(int speed);
+    virtual void ApplyMouseSpeed(bool restoreSystem);
+    virtual double GetLoadingProgress();
+    virtual void SetWindowedMode(bool windowed, bool force);
+    virtual void ReapplyWindowedMode();
+    virtual void OnFocusGained() {}
+    virtual void OnFocusLost() {}
+    virtual bool IsSystemCharHandled(int ch);
+    virtual bool OnDebugKey(int key);
+    virtual void OnCloseRequested() {}
+    virtual bool DrawFrame();
+    virtual void PresentScreen();
+    virtual void RunMainLoop();
+    virtual bool Step(bool* updated);
+    virtual bool StepUntilUpdate();
+    virtual bool CanRestore() { return !windowDisabled; }
+    // Hands control to the crash reporter as an unhandled fault would.
+    virtual void OnCrashRequested();
+
+    // "config.xml": the window title, cursor hot spots and the data version
+    // (a new version wipes the data folder).
+    void ReadConfiguration();
+
+    // Settings ("settings.xml" in the data folder).
+    void ReadSettings();
+    void WriteSettings();
+    void OnElementStart(const std::string& name) override;
+
+    // The window procedure: every platform event comes through here; most
+    // are queued and handled one per loop step by HandleDeferredMessage.
+    void WindowProc(const WindowEvent& event);
+    void HandleDeferredMessage(const WindowEvent& event);
+
+    // The one route for fatal and informational messages.
+    void ShowMessage(const std::string& text, const std::string& caption, bool fatal);
+    // Ends the process with a code (after writing back the mouse speed).
+    void ExitWithCode(int code);
+
+    // Start() without the loop: for tests that step the loop themselves.
+    void BeginRun();
+    void StartLoadingThread();
+    void WaitForLoadingThread();
+
+    // Deferred deletion: destroy runs at the next clean-up point whose depth
+    // is at most the depth of the request.
+    void DeleteLater(std::function<void()> destroy);
+    void FlushDeletions();
+    std::size_t PendingDeletions() const { return deletions_.size(); }
+
+    // Focus and mute.
+    void UpdateActive();
+    void ApplyVolumes();
+
+    void SetCustomCursors(bool on);
+
+    // Services the application owns.
+    WidgetManagerStandIn* GetWidgetManager() const { return widgetManager_.get(); }
+    GameAudio* GetAudio() const { return audio_.get(); }
+    StreamMusicInterface* GetMusic() const;
+    MixerSoundManager* GetSoundManager() const;
+    GLInterface* GetDisplay() const { return display_.get(); }
+    WindowSystem& GetWindowSystem() const { return *windowSystem_; }
+    Clock& GetClock() const { return *clock_; }
+    DeferredMessageQueue& DeferredQueue() { return deferredQueue_; }
+    std::int64_t NowMs() const;
+    int ExitCode() const { return exitCode_; }
+
+    // Identity and paths.
+    std::string companyName;
+    std::string productName = "Product";
+    std::string windowTitle = "SorviApp";
+    std::string productVersion;
+    std::string registryKeyName;
+    std::string startDirectory;
+    std::string dataFolder;
+
+    // Screen and window.
+    int width = 640;
+    int height = 480;
+    bool windowed = true;
+    bool physicallyWindowed = true;
+    bool windowedImpossible = false;
+    bool fullScreenFailed = false;
+    bool maximiseBoxAllowed = true;
+    int preferredX = -1;
+    int preferredY = -1;
+    std::int64_t previewParent = 0;
+    bool stretchScreen = false;
+    int dataVersion = 0;
+
+    // Timing.
+    int updatePeriodMs = 10;
+    int refreshRate = 100;
+    double speedFactor = 1.0;
+    bool vsyncUnusable = false;
+    int vsyncTestUpdates = 0;
+    std::int64_t vsyncTestStart = 0;
+    int vsyncFastSeconds = 0;
+    bool waitForVSync = false;
+    double timeBank = 0.0;
+    std::int64_t lastTickMs = 0;
+    double updateRemainder = 0.0;
+    int stepPhase = 0;
+    int updatesSinceDraw = 0;
+    bool hasNewUpdate = true;
+    bool drawSkipped = false;
+    std::int64_t nextDrawTick = 0;
+    std::int64_t lastDrawTick = 0;
+    int updateCount = 0;
+    int drawCount = 0;
+    int sleepCount = 0;
+    std::int64_t drawTimeMs = 0;
+    std::int64_t presentTimeMs = 0;
+    std::int64_t runStartTick = 0;
+    std::int64_t startTick = 0;
+    bool throttled = false;
+    int singleStep = 0;
+    int updateDepth = 0;
+    int currentFps = 0;
+
+    // Loading thread.
+    bool loadingStarted = false;
+    std::atomic<bool> loadingDone{false};
+    bool loadingFinishedHandled = false;
+    bool startLoadingThread = true;
+    int loadingStepsTotal = 0;
+    std::atomic<int> loadingStepsDone{0};
+
+    // Audio.
+    double musicVolume = 0.85;
+    double effectsVolume = 0.85;
+    int muteCount = 0;
+    bool muteWhenInactive = true;
+
+    // Input and cursor.
+    bool hiddenForCrash = false;
+    bool mouseInside = false;
+    int mouseSpeed = 0;
+    int systemMouseSpeed = 10;
+    bool customCursors = false;
+    int cursorKind = 0;
+    bool ctrlDown = false;
+    bool altDown = false;
+    bool shiftDown = false;
+    bool debugKeysEnabled = false;
+    std::int64_t lastInputTick = 0;
+
+    // Other.
+    bool running = false;
+    bool quitting = false;
+    bool abortStep = false;
+    std::atomic<bool> quitFromOtherThread{false};
+    bool initialised = false;
+    bool minimised = false;
+    bool hasFocus = false;
+    bool active = false;
+    bool windowDisabled = false;
+    bool screenSaverMode = false;
+    bool inProgress = false;
+    bool settingsLoaded = false;
+    bool cleanPreviousExit = false;
+    unsigned randomSeed = 0;
+
+protected:
+    // One pass of the vsync test, inside an update of the timing rules.
+    void RunVSyncTest(std::int64_t now);
+    void RefillTimeBank(std::int64_t now);
+    bool IsLoadingFinished() const { return !loadingStarted || loadingFinishedHandled; }
+    bool IsLoadingThreadRunning() const { return loadingStarted && !loadingDone; }
+    void DispatchWindowMessages();
+    // Creates the window and initialises the device layer on it; one of
+    // GLInterface's result codes.
+    int InitDisplay(bool fullScreen, int x, int y);
+    void PlaceNormalWindow();
+    void RebuildDisplay();
+    bool ScreenSaverFilter(const WindowEvent& event);
+    void EndScreenSaver();
+    void HandleMouseMessage(const WindowEvent& event);
+    void HandleKeyDown(const WindowEvent& event);
+    void HandleSizeMessage(const WindowEvent& event);
+    void CheckMousePresence();
+    void WriteScreenSaverError(const std::string& text);
+
+    AppPlatform platform_;
+    Clock* clock_ = nullptr;
+    WindowSystem* windowSystem_ = nullptr;
+    std::unique_ptr<Clock> ownedClock_;
+    std::unique_ptr<WindowSystem> ownedWindowSystem_;
+    std::unique_ptr<WidgetManagerStandIn> widgetManager_;
+    std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<GLInterface> display_;
+    std::unique_ptr<AudioDevice> ownAudioDevice_;  // when the platform gives none
+    std::unique_ptr<GameAudio> audio_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::thread loadingThread_;
+    std::thread::id mainThreadId_;
+    DeferredMessageQueue deferredQueue_;
+
+    struct Deletion {
+        std::function<void()> destroy;
+        int depth = 0;
+    };
+    std::vector<Deletion> deletions_;
+
+    bool commandLineRead_ = false;
+    bool windowSystemStarted_ = false;
+    bool minimisedHandled_ = false;
+    bool timerRunning_ = false;
+    std::int64_t nextTimerTick_ = 0;
+    bool drawingFrame_ = false;
+    bool displayLost_ = false;
+    bool cursorChanged_ = false;
+    std::int64_t lastRebuildTick_ = 0;
+    std::int64_t fpsTick_ = 0;
+    int fpsFrames_ = 0;
+    bool scrErrorWritten_ = false;
+    std::mutex messageLock_;
+    int exitCode_ = -1;
+    // Screen-saver input state.
+    bool saverHasPosition_ = false;
+    int saverX_ = 0;
+    int saverY_ = 0;
+    int saverMoves_ = 0;
+};
+
+// The process-wide application, or nullptr.
+SorviAppBase* TheApp();
+
+}  // namespace tilvora
