@@ -267,8 +267,10 @@ void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
             int drawableWidth = 0;
             int drawableHeight = 0;
             windowSystem_->GetDrawableSize(drawableWidth, drawableHeight);
-            display_->WindowResized(drawableWidth, drawableHeight);
-            ConnectDisplayToWidgets();
+            if (drawableWidth > 0 && drawableHeight > 0) {
+                display_->SetWindowSize(drawableWidth, drawableHeight);
+                ConnectDisplayToWidgets();
+            }
         }
         break;
     case WindowMessage::KeyDown:
@@ -392,8 +394,17 @@ void SorviAppBase::HandleSizeMessage(const WindowEvent& event)
         }
     }
     UpdateActive();
-    if (event.param == 2)
+    if (event.param == 2) {
         SetWindowedMode(false, false);
+        return;
+    }
+    // A window the desktop resized keeps the picture letter-boxed in it.
+    int drawableWidth = 0, drawableHeight = 0;
+    windowSystem_->GetDrawableSize(drawableWidth, drawableHeight);
+    if (display_ && !minimised && drawableWidth > 0 && drawableHeight > 0) {
+        display_->SetWindowSize(drawableWidth, drawableHeight);
+        ConnectDisplayToWidgets();
+    }
 }
 
 void SorviAppBase::CheckMousePresence()

@@ -1,7 +1,12 @@
 // The game-level application object.
 #include "app/GameApp.h"
 
+#include "audio/CatalogueAudio.h"
 #include "audio/GameAudio.h"
+#include "render/Assets.h"
+#include "render/Fonts.h"
+#include "render/ImageFont.h"
+#include "script/Constants.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
@@ -28,6 +33,14 @@ GameApp::~GameApp()
 {
     if (!quitting)
         Quit();
+    // Fonts and catalogue go while the device layer and the audio they
+    // used still exist, and never under a running loader.
+    WaitForLoadingThread();
+    DestroyFonts();
+    ReleaseFontImages();
+    ReleaseAllAssets();
+    SetAssetServices({});
+    SetFontImageLoader(nullptr);
 }
 
 void GameApp::Init()
@@ -36,9 +49,19 @@ void GameApp::Init()
     if (quitting)
         return;
     ApplyChannelVolumes();
-    // The asset catalogue's start-up pass, the custom cursor images and the
-    // counting of fonts and animations join here as those parts arrive.
-    loadingStepsTotal = ExtraLoadingSteps() + 1;
+    // The catalogue loads sounds and tracks through the audio service and
+    // moves the loading bar; fonts take their glyph sheets from it.
+    catalogueAudio_ = std::make_unique<CatalogueAudio>(*GetAudio());
+    AssetServices services;
+    services.audio = catalogueAudio_.get();
+    services.progressStep = [this]() { AdvanceLoadingStep(); };
+    SetAssetServices(std::move(services));
+    SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
+    Assets startup(true);
+    Fonts fontCount(true);
+    fontCount.Load();
+    countedLoadingSteps = startup.loadingSteps + fontCount.GetCount();
+    loadingStepsTotal = countedLoadingSteps + ExtraLoadingSteps() + 1;
 }
 
 void GameApp::OnLoadingFinished()
@@ -48,9 +71,13 @@ void GameApp::OnLoadingFinished()
 
 void GameApp::LoadResourcesInBackground()
 {
-    // The asset catalogue's loading pass, the fonts, the constants and the
-    // animation library load here as those parts arrive.
+    Assets gameGroup(false);
     ApplyVolumes();
+    ApplyChannelVolumes();
+    Fonts fonts;
+    fonts.onProgress = [this]() { AdvanceLoadingStep(); };
+    fonts.Load();
+    Constants constants;
     AdvanceLoadingStep();
 }
 

@@ -7,6 +7,8 @@
 
 namespace tilvora {
 
+class CatalogueAudio;
+
 class GameApp : public SorviAppBase {
 public:
     GameApp(const std::string& product, const std::string& version, int screenWidth, int screenHeight,
@@ -34,6 +36,9 @@ public:
     StreamMusicInterface* GetVoiceChannel() const;
     StreamMusicInterface* GetAmbienceChannel() const;
 
+    // Game-group files, fonts and animations counted at start-up.
+    int countedLoadingSteps = 0;
+
     double voiceVolume = 0.85;
     double ambienceVolume = 0.85;
     int splashStep = 0;
@@ -42,6 +47,9 @@ public:
     bool pauseOnFocusLoss = true;
     bool showCompanyLogo = true;
     bool loggingOn = false;
+
+private:
+    std::unique_ptr<CatalogueAudio> catalogueAudio_;
 };
 
 }  // namespace tilvora

@@ -3,8 +3,13 @@
 #pragma once
 
 #include "app/GameApp.h"
+#include "app/GameScriptHost.h"
+
+#include <memory>
 
 namespace tilvora {
+
+class ProfileManager;
 
 class MyGameApp : public GameApp {
 public:
@@ -13,6 +18,12 @@ public:
 
     int ExtraLoadingSteps() override { return 6; }
     void LoadResourcesInBackground() override;
+
+    ProfileManager* GetProfiles() const { return profiles_.get(); }
+
+private:
+    GameScriptHost scriptHost_;
+    std::unique_ptr<ProfileManager> profiles_;
 };
 
 }  // namespace tilvora

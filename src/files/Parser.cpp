@@ -123,6 +123,12 @@ void SetMusicId(const std::string& name, int id)
     musicIds()[name] = id;
 }
 
+void RemoveMusicId(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(musicLock);
+    musicIds().erase(name);
+}
+
 void ClearMusicIds()
 {
     std::lock_guard<std::mutex> guard(musicLock);

@@ -48,6 +48,7 @@ private:
 // asset catalogue. Lookup enters an unknown name with id 0.
 int LookupMusicId(const std::string& name);
 void SetMusicId(const std::string& name, int id);
+void RemoveMusicId(const std::string& name);
 void ClearMusicIds();
 
 }  // namespace tilvora

@@ -34,6 +34,13 @@ public:
     bool WantsBatching() const { return batch; }
     const Color& GetColor() const { return color; }
     void SetColor(const Color& newColor) { color = newColor; }
+    // A line spacing offset set from outside (the font catalogue); it
+    // outlives later metric changes of the font.
+    void SetLineSpacingOffset(float offset)
+    {
+        lineSpacingOffset = offset;
+        lineSpacingFixed = true;
+    }
 
 protected:
     float ascent = 0;
@@ -42,6 +49,7 @@ protected:
     float lineSpacingOffset = 0;
     Color color = Color::White();   // multiplied into every draw
     bool batch = false;
+    bool lineSpacingFixed = false;
 };
 
 }  // namespace tilvora

@@ -84,19 +84,6 @@ int greatestCommonDivisor(int a, int b)
     return std::gcd(std::max(a, 1), std::max(b, 1));
 }
 
-void multiply(const Matrix16& a, const Matrix16& b, Matrix16& out)
-{
-    Matrix16 result{};
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[row * 4 + k] * b[k * 4 + column];
-            result[row * 4 + column] = sum;
-        }
-    out = result;
-}
-
 // The point (px, py) relative to the image centre through matrix, placed at (x, y).
 void transformPoint(const Matrix16& m, float px, float py, float x, float y, GpuVertex& out)
 {
@@ -257,12 +244,9 @@ int GLInterface::Init(std::unique_ptr<GpuDevice> gpu, const DisplayInfo& display
         log("Display is           %4lu x %4lu [%2d:%2d]\n", display.windowWidth, display.windowHeight,
             display.desktopWidth / d, display.desktopHeight / d);
     }
-    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed,
-                                      stretchToFill);
+    updatePresentRect();
     log("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", drawArea_.width, drawArea_.height, requestedWidth / g,
         requestedHeight / g);
-    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
-    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
 
     stateCached_ = false;
     scissorOn_ = false;
@@ -282,6 +266,24 @@ int GLInterface::Init(std::unique_ptr<GpuDevice> gpu, const DisplayInfo& display
     ClearRect(drawArea_);
     Present();
     return RESULT_OK;
+}
+
+void GLInterface::updatePresentRect()
+{
+    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed_,
+                                      stretchToFill_);
+    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
+    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
+}
+
+void GLInterface::SetWindowSize(int width, int height)
+{
+    std::lock_guard lock(GetDeviceLock());
+    if (width == windowWidth_ && height == windowHeight_)
+        return;
+    windowWidth_ = width;
+    windowHeight_ = height;
+    updatePresentRect();
 }
 
 void GLInterface::ReleaseAll()
@@ -515,7 +517,7 @@ void GLInterface::setPixelProjection(int width, int height, int surfaceWidth, in
                                   0, 0, zf / (zf - zn), zn * zf / (zn - zf),
                                   0, 0, 1, 0};
     const Matrix16 translation = {1, 0, 0, -W / 2, 0, 1, 0, -H / 2, 0, 0, 1, 2 * W, 0, 0, 0, 1};
-    multiply(perspective, translation, projection_);
+    projection_ = MultiplyMatrices(perspective, translation);
     gpu_->SetProjection(projection_.data());
 }
 
@@ -1021,20 +1023,17 @@ void GLInterface::drawCursor()
     DrawImage(*cursorImage_, cursorX_ - whole.width / 2, cursorY_ - whole.height / 2, whole, Color::White(), normal);
 }
 
-void GLInterface::WindowResized(int windowWidth, int windowHeight)
+bool GLInterface::Present()
 {
     std::lock_guard lock(GetDeviceLock());
-    if (windowWidth <= 0 || windowHeight <= 0)
-        return;
-    windowWidth_ = windowWidth;
-    windowHeight_ = windowHeight;
-    presentRect_ = ComputePresentRect(drawArea_.width, drawArea_.height, windowWidth_, windowHeight_, windowed_,
-                                      stretchToFill_);
-    scaled_ = presentRect_.width != drawArea_.width || presentRect_.height != drawArea_.height;
-    needsClear_ = presentRect_ != Rect(0, 0, windowWidth_, windowHeight_);
+    if (!ComposeScreen(pixelsOfNoInterest_))
+        return false;
+    gpu_->Present();
+    ReportError("");
+    return true;
 }
 
-bool GLInterface::Present()
+bool GLInterface::ComposeScreen(std::vector<std::uint32_t>& screenPixels)
 {
     std::lock_guard lock(GetDeviceLock());
     if (!deviceReady_ || !drawBuffer_ || !onOwnerThread())
@@ -1042,8 +1041,10 @@ bool GLInterface::Present()
     ImageSurface* previousTarget = currentTarget_ ? currentTarget_ : drawBuffer_.get();
     drawDrawBufferToScreen();
     drawCursor();
-    gpu_->Present();
-    ReportError("");
+    if (&screenPixels != &pixelsOfNoInterest_) {
+        screenPixels.resize(static_cast<std::size_t>(windowWidth_) * windowHeight_);
+        gpu_->ReadPixels(0, 0, windowWidth_, windowHeight_, screenPixels.data());
+    }
     flushDeferredReleases();
     // Drawing continues in the draw buffer.
     BeginTarget(*previousTarget);

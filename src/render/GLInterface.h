@@ -56,9 +56,12 @@ public:
     void ReleaseAll();
     void CompactMemory();
     bool Present();
-    // The window's drawable size changed (the player resized it): the draw
-    // buffer stays, only the presentation rectangle follows.
-    void WindowResized(int windowWidth, int windowHeight);
+    // Everything Present does but showing the frame: the back buffer is
+    // composed and, unless screenPixels is the layer's own scratch, read back
+    // (window pixels, rows top-down). Used for checks of the presentation.
+    bool ComposeScreen(std::vector<std::uint32_t>& screenPixels);
+    // The window's drawable size changed: the presentation rectangle follows.
+    void SetWindowSize(int width, int height);
     std::unique_ptr<ImageSurface> CopyDrawBuffer();
     // true when the device layer draws the cursor itself.
     bool SetCursorImage(Image* image);
@@ -152,6 +155,7 @@ private:
     void drawQuads(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state, const FRect* clip);
     void sendQuads(const TextureSet& set, const std::vector<std::vector<GpuVertex>>& perTile,
                    std::uint32_t secondTexture);
+    void updatePresentRect();
     void drawDrawBufferToScreen();
     void drawCursor();
     void setPixelProjection(int width, int height, int surfaceWidth, int surfaceHeight);
@@ -201,6 +205,7 @@ private:
     std::string lastError_;
     std::vector<std::string> logLines_;
     int drawCalls_ = 0;
+    std::vector<std::uint32_t> pixelsOfNoInterest_;
     std::mutex deferredLock_;
     std::vector<std::uint32_t> deferredTextures_;
     std::vector<std::uint32_t> deferredTargets_;

@@ -125,19 +125,6 @@ Matrix16 toMatrix16(const Transform& transform)
     return m;
 }
 
-Matrix16 multiply(const Matrix16& a, const Matrix16& b)
-{
-    Matrix16 result{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[r * 4 + k] * b[k * 4 + c];
-            result[r * 4 + c] = sum;
-        }
-    return result;
-}
-
 Rect wholePixels(const FRect& r)
 {
     return Rect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
@@ -267,7 +254,7 @@ void Graphics::MultiplyTransform(const Matrix16& matrix)
 {
     FlushBatch();
     if (state.hasTransform) {
-        state.matrix = multiply(state.matrix, matrix);
+        state.matrix = MultiplyMatrices(state.matrix, matrix);
     } else {
         state.matrix = matrix;
         state.hasTransform = true;

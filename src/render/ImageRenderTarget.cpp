@@ -24,6 +24,19 @@ int DrawModeFromWord(std::string_view word)
     return DrawMode::Normal;
 }
 
+Matrix16 MultiplyMatrices(const Matrix16& a, const Matrix16& b)
+{
+    Matrix16 result{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            result[r * 4 + c] = sum;
+        }
+    return result;
+}
+
 int EffectiveDrawMode(const DrawState& state, const Image* texture)
 {
     if (state.drawMode == DrawMode::Normal && texture && !texture->premultiplied)

@@ -16,6 +16,9 @@ class Shader;
 
 using Matrix16 = std::array<float, 16>;   // row-major 4x4 on column vectors
 
+// a x b: b applies first to a column vector.
+Matrix16 MultiplyMatrices(const Matrix16& a, const Matrix16& b);
+
 // The part of the drawing state that reaches the device with each draw.
 struct DrawState {
     int drawMode = 0;             // DrawMode

@@ -314,6 +314,8 @@ TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
     for (const auto& c : cases)
         EXPECT_EQ(GLInterface::ComputePresentRect(1024, 768, c.w, c.h, true, c.stretch), c.expected) << c.w << "x" << c.h;
 
+    // The picture lands in the middle band of a square window; the bands
+    // above and below are cleared.
     start(800, 800, true, false);
     EXPECT_TRUE(layer->IsScaled());
     EXPECT_TRUE(layer->NeedsClear());
@@ -321,7 +323,22 @@ TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
     g.SetDrawMode(DrawMode::None);
     g.SetColor(Color(255, 0, 0, 255));
     g.FillRect(0, 0, 1024, 768);
+    g.SetColor(Color(0, 0, 255, 255));
+    g.FillRect(0, 0, 1024, 4);
+    std::vector<std::uint32_t> screen;
+    ASSERT_TRUE(layer->ComposeScreen(screen));
+    auto window = [&](int x, int y) { return screen.at(static_cast<std::size_t>(y) * 800 + x); };
+    EXPECT_EQ(window(400, 50), 0u);
+    EXPECT_EQ(window(400, 101), argb(255, 0, 0, 255));  // the top rows of the picture
+    EXPECT_EQ(window(400, 400), argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 698), argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 750), 0u);
     ASSERT_TRUE(layer->Present());
+
+    // The window resized by the desktop: the picture follows.
+    layer->SetWindowSize(800, 600);
+    EXPECT_EQ(layer->GetPresentRect(), Rect(0, 0, 800, 600));
+    EXPECT_FALSE(layer->NeedsClear());
 }
 
 namespace {
@@ -410,4 +427,48 @@ TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
     g.FillRect(0, 0, 2, 2);
     g.SetShader(nullptr);
     EXPECT_EQ(at(0, 0), argb(255, 0, 0, 0));
+}
+
+TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
+{
+    // A full-screen toggle or a lost device rebuilds the whole layer; images
+    // and render-target images made before draw again afterwards.
+    ImageSurface* texels = image(2, 2, kTexels);
+    fillBackground(0);
+    {
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.DrawImage(texels, 0, 0);
+    }
+    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
+    ASSERT_NE(texels->GetTextures(), nullptr);
+
+    layer->ReleaseAll();
+    EXPECT_FALSE(layer->IsReady());
+    EXPECT_EQ(texels->GetTextures(), nullptr);
+    auto gpu = CreateOffscreenGpuDevice(1024, 768);
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_EQ(layer->Init(std::move(gpu), DisplayInfo{1024, 768, 1024, 768, 60}, false, false), GLInterface::RESULT_OK);
+    buffer = layer->GetDrawBuffer();
+    fillBackground(0);
+    Graphics g(buffer);
+    g.SetDrawMode(DrawMode::None);
+    g.DrawImage(texels, 0, 0);
+    EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
+    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+}
+
+TEST_F(DeviceLayerTest, aliasedLinesCoverTheirEndPixels)
+{
+    fillBackground(0);
+    buffer->DrawLine(2, 10, 8, 10, Color(255, 255, 255, 255), DrawState{});
+    buffer->DrawLine(20, 2, 20, 6, Color(255, 255, 255, 255), DrawState{});
+    const std::vector<std::uint32_t> shown = snapshot();
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(shown[10 * 1024 + x], (x >= 2 && x <= 8) ? 0xFFFFFFFFu : 0u) << "x " << x;
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(shown[y * 1024 + 20], (y >= 2 && y <= 6) ? 0xFFFFFFFFu : 0u) << "y " << y;
+    EXPECT_EQ(shown[9 * 1024 + 5], 0u);
+    EXPECT_EQ(shown[11 * 1024 + 5], 0u);
 }

@@ -33,7 +33,9 @@ class ImageReport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::path(TILVORA_BINARY_DIR) / "test-scratch" / "ImageReport" / "_dump";
+        // A folder of each test's own: ctest runs the tests side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = fs::path(TILVORA_BINARY_DIR) / "test-scratch" / ("ImageReport-" + name) / "_dump";
         fs::remove_all(folder_.parent_path());
         fs::create_directories(folder_);
         std::ofstream(folder_ / "stale.txt") << "from an earlier report";
