@@ -9,6 +9,7 @@
 #include "render/Graphics.h"
 #include "render/ImageFile.h"
 #include "render/ImageReport.h"
+#include "render/SysFont.h"
 #include "widgets/WidgetApplication.h"
 #include "widgets/WidgetManager.h"
 
@@ -192,6 +193,15 @@ std::string SorviAppBase::SaveScreenshot()
 
 // ---- Frame-rate overlay ------------------------------------------------------
 
+Font* SorviAppBase::GetDebugFont()
+{
+    if (debugFont)
+        return debugFont;
+    if (!ownDebugFont_)
+        ownDebugFont_ = std::make_unique<SysFont>("Tahoma", 10.0f, true, false, false);
+    return ownDebugFont_.get();
+}
+
 void SorviAppBase::DrawFrameRateOverlay()
 {
     if (!frameRateOverlay || !display_ || !display_->GetDrawBuffer())
@@ -206,7 +216,6 @@ void SorviAppBase::DrawFrameRateOverlay()
     Graphics graphics(display_->GetDrawBuffer());
     graphics.Translate(static_cast<float>(widgetManager_->drawOffsetX),
                        static_cast<float>(widgetManager_->drawOffsetY));
-    // The text needs the "Tahoma" system font; without one only the panel shows.
     graphics.SetFont(GetDebugFont());
     int textWidth = graphics.GetFont() ? static_cast<int>(graphics.GetFont()->StringWidth(text)) : 60;
     int textHeight = graphics.GetFont() ? static_cast<int>(graphics.GetFont()->GetHeight()) : 14;

@@ -58,6 +58,12 @@ void GameApp::Init()
     SetAssetServices(std::move(services));
     SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
     Assets startup(true);
+    // The custom cursors come from the start-up images; a missing one keeps
+    // the system cursor of its kind.
+    const char* const cursorNames[] = {"custom_pointer", "custom_hand", "custom_dragging", "custom_text"};
+    for (int kind = 0; kind < 4; ++kind)
+        cursorImages[kind] = GetImage(cursorNames[kind]);
+    RefreshCursor();
     Fonts fontCount(true);
     fontCount.Load();
     countedLoadingSteps = startup.loadingSteps + fontCount.GetCount();

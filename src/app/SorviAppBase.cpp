@@ -9,6 +9,7 @@
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
+#include "render/Font.h"
 #include "render/GLInterface.h"
 #include "script/Random.h"
 #include "platform/FileSystem.h"
@@ -91,6 +92,7 @@ SorviAppBase::~SorviAppBase()
     widgetManager_.reset();
     updateDepth = 0;
     FlushDeletions();
+    ownDebugFont_.reset();  // its glyph texture goes before the device
     audio_.reset();  // before its output device
     ownAudioDevice_.reset();
     display_.reset();  // the device goes before its window

@@ -180,9 +180,9 @@ public:
     // working directory); the path written, empty on failure.
     std::string SaveScreenshot();
     std::string VideoStatsText();
-    // The font of the frame-rate overlay; none until the font catalogue
-    // gives "Tahoma" (then the overlay shows only its panel).
-    virtual Font* GetDebugFont() { return debugFont; }
+    // The font of the frame-rate overlay: debugFont when set, else the
+    // system font "Tahoma", made on first use.
+    virtual Font* GetDebugFont();
 
     // Services the application owns.
     WidgetManager* GetWidgetManager() const { return widgetManager_.get(); }
@@ -361,6 +361,7 @@ protected:
     bool scrErrorWritten_ = false;
     std::mutex messageLock_;
     int exitCode_ = -1;
+    std::unique_ptr<Font> ownDebugFont_;
     std::function<bool(const std::string&)> urlOpener_;
     std::int64_t urlQuietSince_ = 0;
     std::map<int, Widget*> dialogs_;

@@ -255,6 +255,25 @@ TEST_F(InputE2E, f11WritesAScreenshotThatMatchesTheScreen)
     for (std::size_t i = 0; i < shot->pixels.size(); ++i)
         differing += (shot->pixels[i] & 0xFFFFFF) != (screen->pixels[i] & 0xFFFFFF);
     EXPECT_EQ(differing, 0);
+
+    // F3 puts "FPS: n" in light text on a dark panel in the top left corner.
+    Xdo({"key", "F3"}, 300);
+    ASSERT_TRUE(app_->frameRateOverlay);
+    Xdo({"key", "F11"}, 300);
+    std::unique_ptr<ImageData> withOverlay = LoadImage(CurrentDirectory() + "/_screenshots/image3.png", false);
+    ASSERT_NE(withOverlay, nullptr);
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            std::uint32_t pixel = withOverlay->pixels[static_cast<std::size_t>(y) * 1024 + x];
+            int green = (pixel >> 8) & 0xFF;
+            light += green > 160;
+            dark += green < 40;
+        }
+    }
+    EXPECT_GT(light, 15);  // glyph pixels (the red quarter has green 40 before the panel)
+    EXPECT_GT(dark, 200);  // the panel darkens the quarter
 }
 
 }  // namespace
