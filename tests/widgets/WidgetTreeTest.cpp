@@ -160,6 +160,49 @@ TEST_F(Tree, drawsOnlyWhenDirtyAndOverlaysLastByPriority)
     EXPECT_EQ(drawn.size(), 4u);
 }
 
+TEST_F(Tree, layersBelowTheModalWidgetUseTheBelowModalFlags)
+{
+    struct DrawLog : LogWidget {
+        using LogWidget::LogWidget;
+        void Draw(Graphics& g) override
+        {
+            (void)g;
+            sink->push_back(Name());
+        }
+        std::vector<std::string>* sink = nullptr;
+    };
+    std::vector<std::string> drawn;
+    auto add = [&](const std::string& name, WidgetContainer* parent) {
+        auto* widget = new DrawLog(log, name);
+        widget->sink = &drawn;
+        parent->AddWidget(widget);
+        return widget;
+    };
+    DrawLog* back = add("back", &manager);
+    add("backChild", back);
+    DrawLog* dialog = add("dialog", &manager);
+    add("dialogChild", dialog);
+    add("top", &manager);
+
+    // A layer that hides and freezes what lies below it.
+    manager.AddModal(dialog, 0, WidgetFlag::Draw | WidgetFlag::Update | WidgetFlag::Mouse);
+    EXPECT_TRUE(manager.IsBelowModal(back));
+    EXPECT_FALSE(manager.IsBelowModal(dialog->GetChildren().front()));
+    manager.DrawScreen();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"dialog", "dialogChild", "top"}));
+
+    log.clear();
+    manager.UpdateFrame();
+    EXPECT_EQ(Filter(log, ""), (Log{"dialog update", "dialogChild update", "top update"}));
+
+    manager.RemoveModal(dialog);
+    dialog->RemoveSelf();
+    drawn.clear();
+    manager.MarkAllDirty();
+    manager.DrawScreen();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back", "backChild", "top"}));
+}
+
 TEST_F(Tree, windowToGameFollowsThePresentationRectangle)
 {
     const struct {
