@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -231,6 +232,34 @@ TEST(ImageFiles, loadsFromTheMountedPack)
     std::unique_ptr<ImageData> alpha = LoadImage(fixture("_photo.jpg"), false);
     ASSERT_TRUE(photo && alpha);
     EXPECT_EQ(photo->pixels[5] >> 24, alpha->pixels[5] & 0xFF);
+}
+
+// Images load on the loading thread while the main thread loads others:
+// the decoders share nothing between calls.
+TEST(ImageFiles, twoThreadsDecodeAtOnce)
+{
+    const std::vector<std::string> names = {"palette.png", "interlaced.png", "progressive.jpg", "colour.jpg",
+                                            "interlaced.gif", "plain.gif"};
+    std::vector<std::vector<std::uint32_t>> expected;
+    for (const std::string& name : names) {
+        std::unique_ptr<ImageData> image = LoadImage(fixture(name), false);
+        ASSERT_NE(image, nullptr) << name;
+        expected.push_back(image->pixels);
+    }
+    auto loadAll = [&](int rounds, int& wrong) {
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                std::unique_ptr<ImageData> image = LoadImage(fixture(names[i]), false);
+                if (!image || image->pixels != expected[i])
+                    ++wrong;
+            }
+    };
+    int wrongOnLoader = 0, wrongOnMain = 0;
+    std::thread loader(loadAll, 10, std::ref(wrongOnLoader));
+    loadAll(10, wrongOnMain);
+    loader.join();
+    EXPECT_EQ(wrongOnLoader, 0);
+    EXPECT_EQ(wrongOnMain, 0);
 }
 
 TEST(ImageFiles, pngWriterRoundTripsStraightPixels)
