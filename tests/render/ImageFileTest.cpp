@@ -339,6 +339,32 @@ TEST(ImageFiles, truncatedFilesYieldNoImage)
     }
 }
 
+// A file cut inside its scan data and closed with an end marker is as
+// damaged as one that just stops: no image, not one filled out with grey.
+TEST(ImageFiles, jpegScanCutShortBeforeItsEndMarkerYieldsNoImage)
+{
+    for (const char* name : {"colour.jpg", "grey.jpg"}) {
+        std::vector<std::uint8_t> bytes = readBytes(fixture(name));
+        ASSERT_NE(DecodeJpeg(bytes.data(), bytes.size()), nullptr) << name;
+        std::size_t scanStart = 0;
+        for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+                scanStart = i + 2 + ((bytes[i + 2] << 8) | bytes[i + 3]);
+                break;
+            }
+        ASSERT_GT(scanStart, 0u) << name;
+        const std::size_t scanLength = bytes.size() - 2 - scanStart;
+        for (std::size_t part = 1; part <= 4; ++part) {
+            std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(scanStart + scanLength * part / 5));
+            if (cut.back() == 0xFF)
+                cut.pop_back();  // not the first half of a stuffed byte
+            cut.push_back(0xFF);
+            cut.push_back(0xD9);
+            EXPECT_EQ(DecodeJpeg(cut.data(), cut.size()), nullptr) << name << " cut at " << part << "/5";
+        }
+    }
+}
+
 TEST(ImageFiles, damagedHeadersYieldNoImage)
 {
     std::vector<std::uint8_t> tga = readBytes(fixture("rgba.tga"));
