@@ -29,10 +29,13 @@ struct JpegErrors {
 }
 
 // Warnings are quiet, except that data ending before the last scanline
-// makes the file damaged (the library would fill the rest with grey).
+// makes the file damaged (the library would fill the rest with grey). The
+// data can end in two ways: at the end of the bytes, or at a marker (an end
+// marker right after a cut, say) that comes before the scan's data is done.
 void onJpegMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         onJpegError(info);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 using namespace tilvora;
 
@@ -308,4 +309,34 @@ TEST_F(PackTest, extractRefusesNamesThatLeaveTheFolder)
     EXPECT_NE(std::system((tool + " pak extract evil.pak out 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(IsRegularFile("escaped.txt"));
     EXPECT_EQ(readFile("out/ok.txt"), "y");
+}
+
+// The loading thread and the main thread read packed files at the same time;
+// each open file keeps its own position.
+TEST_F(PackTest, twoThreadsReadThePackAtOnce)
+{
+    writeStandardPack();
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddPack("main.pak"));
+    auto reader = [](int rounds, int& wrong) {
+        for (int i = 0; i < rounds; ++i) {
+            std::string lines;
+            if (!PackReadAll("properties/lines.txt", lines) || lines != "one\r\ntwo\r\n\r\nlast")
+                ++wrong;
+            PakFile* file = PackOpen("PROPERTIES\\LINES.TXT");
+            char line[16];
+            std::string joined;
+            while (file && PackGetLine(line, sizeof line, file))
+                joined += line;
+            PackClose(file);
+            if (joined != "one\ntwo\n\nlast")
+                ++wrong;
+        }
+    };
+    int wrongOnLoader = 0, wrongOnMain = 0;
+    std::thread loader(reader, 200, std::ref(wrongOnLoader));
+    reader(200, wrongOnMain);
+    loader.join();
+    EXPECT_EQ(wrongOnLoader, 0);
+    EXPECT_EQ(wrongOnMain, 0);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -233,6 +234,34 @@ TEST(ImageFiles, loadsFromTheMountedPack)
     EXPECT_EQ(photo->pixels[5] >> 24, alpha->pixels[5] & 0xFF);
 }
 
+// Images load on the loading thread while the main thread loads others:
+// the decoders share nothing between calls.
+TEST(ImageFiles, twoThreadsDecodeAtOnce)
+{
+    const std::vector<std::string> names = {"palette.png", "interlaced.png", "progressive.jpg", "colour.jpg",
+                                            "interlaced.gif", "plain.gif"};
+    std::vector<std::vector<std::uint32_t>> expected;
+    for (const std::string& name : names) {
+        std::unique_ptr<ImageData> image = LoadImage(fixture(name), false);
+        ASSERT_NE(image, nullptr) << name;
+        expected.push_back(image->pixels);
+    }
+    auto loadAll = [&](int rounds, int& wrong) {
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                std::unique_ptr<ImageData> image = LoadImage(fixture(names[i]), false);
+                if (!image || image->pixels != expected[i])
+                    ++wrong;
+            }
+    };
+    int wrongOnLoader = 0, wrongOnMain = 0;
+    std::thread loader(loadAll, 10, std::ref(wrongOnLoader));
+    loadAll(10, wrongOnMain);
+    loader.join();
+    EXPECT_EQ(wrongOnLoader, 0);
+    EXPECT_EQ(wrongOnMain, 0);
+}
+
 TEST(ImageFiles, pngWriterRoundTripsStraightPixels)
 {
     ScratchFolder scratch;
@@ -306,6 +335,32 @@ TEST(ImageFiles, truncatedFilesYieldNoImage)
         for (std::size_t length = 0; length + c.tail < bytes.size(); ++length) {
             std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
             EXPECT_EQ(c.decode(cut.data(), cut.size()), nullptr) << c.name << " cut at " << length;
+        }
+    }
+}
+
+// A file cut inside its scan data and closed with an end marker is as
+// damaged as one that just stops: no image, not one filled out with grey.
+TEST(ImageFiles, jpegScanCutShortBeforeItsEndMarkerYieldsNoImage)
+{
+    for (const char* name : {"colour.jpg", "grey.jpg"}) {
+        std::vector<std::uint8_t> bytes = readBytes(fixture(name));
+        ASSERT_NE(DecodeJpeg(bytes.data(), bytes.size()), nullptr) << name;
+        std::size_t scanStart = 0;
+        for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+                scanStart = i + 2 + ((bytes[i + 2] << 8) | bytes[i + 3]);
+                break;
+            }
+        ASSERT_GT(scanStart, 0u) << name;
+        const std::size_t scanLength = bytes.size() - 2 - scanStart;
+        for (std::size_t part = 1; part <= 4; ++part) {
+            std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(scanStart + scanLength * part / 5));
+            if (cut.back() == 0xFF)
+                cut.pop_back();  // not the first half of a stuffed byte
+            cut.push_back(0xFF);
+            cut.push_back(0xD9);
+            EXPECT_EQ(DecodeJpeg(cut.data(), cut.size()), nullptr) << name << " cut at " << part << "/5";
         }
     }
 }

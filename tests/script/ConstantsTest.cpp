@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -80,6 +81,28 @@ TEST_F(ConstantsFile, aMissingFileChangesNothing)
     SetConstant("kept", ScriptValue(3));
     Constants constants(write("dummy.xml", "") + ".absent");
     EXPECT_EQ(GetConstantInt("kept"), 3);
+}
+
+TEST_F(ConstantsFile, theMainThreadReadsWhileTheLoadingThreadFillsTheTable)
+{
+    std::string text = "<constants>";
+    for (int i = 0; i < 300; ++i)
+        text += "<define v" + std::to_string(i) + "=\"" + std::to_string(i + 1) + " * 2\"/>";
+    text += "</constants>";
+    const std::string path = write("many.xml", text);
+    std::thread loader([&] { Constants constants(path); });
+    // Until its definition is read a name is 0; after it, its value. Never anything else.
+    int strange = 0;
+    for (int round = 0; round < 20; ++round)
+        for (int i = 0; i < 300; i += 7) {
+            const int value = GetConstantInt("v" + std::to_string(i));
+            if (value != 0 && value != (i + 1) * 2)
+                ++strange;
+        }
+    loader.join();
+    EXPECT_EQ(strange, 0);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(GetConstantInt("v" + std::to_string(i)), (i + 1) * 2) << i;
 }
 
 }  // namespace
