@@ -71,6 +71,10 @@ namespace tilvora::gl {
     X(PFNGLLINEWIDTHPROC, LineWidth)                                             \
     X(PFNGLFINISHPROC, Finish)
 
+// Asks SDL for the context every window of ours gets: OpenGL 3.3 core,
+// 8-bit RGBA, double-buffered. Call before the window is created.
+void RequestContextAttributes();
+
 struct Functions {
 #define TILVORA_GL_DECLARE(type, name) type name = nullptr;
     TILVORA_GL_FUNCTIONS(TILVORA_GL_DECLARE)
