@@ -19,7 +19,10 @@ protected:
 
     std::string write(const std::string& name, const std::string& text)
     {
-        std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+        // Files of each test's own: ctest runs the tests side by side.
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::filesystem::path path =
+            std::filesystem::path(testing::TempDir()) / (std::string(test->name()) + "." + name);
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }

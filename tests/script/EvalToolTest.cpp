@@ -11,7 +11,9 @@ class EvalTool : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(testing::TempDir()) / "eval_tool";
+        // A folder of each test's own: ctest runs the tests side by side.
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(testing::TempDir()) / ("eval_tool." + std::string(test->name()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src" / "properties");
     }
