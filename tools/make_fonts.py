@@ -86,8 +86,8 @@ def kerning_pairs(fnt):
     return pairs
 
 
-def bake(spec):
-    name, face, size, color, style, role = spec
+def bake(entry):
+    name, face, size, color, style, role = entry
     fnt = font(face, size)
     ascent, descent = fnt.getmetrics()
     pad = 3

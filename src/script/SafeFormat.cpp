@@ -78,26 +78,26 @@ LetterKind letterKind(char letter)
 // "0" with c).
 std::string cleanSpec(const Conversion& c)
 {
-    std::string spec = "%";
+    std::string pattern = "%";
     const bool alternateAllowed = std::string_view("dicu").find(c.letter) == std::string_view::npos;
     for (char flag : c.flags) {
         if ((flag == '#' && !alternateAllowed) || (flag == '0' && c.letter == 'c'))
             continue;
-        spec += flag;
+        pattern += flag;
     }
     if (c.width >= 0)
-        spec += std::to_string(c.width);
+        pattern += std::to_string(c.width);
     if (c.precision >= 0)
-        spec += "." + std::to_string(c.precision);
-    spec += c.letter;
-    return spec;
+        pattern += "." + std::to_string(c.precision);
+    pattern += c.letter;
+    return pattern;
 }
 
 template <typename T>
-void appendPrinted(std::string& out, const std::string& spec, T value)
+void appendPrinted(std::string& out, const std::string& pattern, T value)
 {
     char buffer[256];
-    int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    int length = std::snprintf(buffer, sizeof buffer, pattern.c_str(), value);
     if (length <= 0)
         return;
     if (static_cast<std::size_t>(length) < sizeof buffer) {
@@ -105,7 +105,7 @@ void appendPrinted(std::string& out, const std::string& spec, T value)
         return;
     }
     std::string large(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), pattern.c_str(), value);
     large.resize(static_cast<std::size_t>(length));
     out += large;
 }
