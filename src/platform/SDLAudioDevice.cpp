@@ -141,7 +141,7 @@ void SDLAudioDevice::pump()
         int room = 0;
         {
             std::unique_lock<std::mutex> lock(ringLock_);
-            ringSpace_.wait_for(lock, std::chrono::milliseconds(5),
+            ringSpace_.wait_for(lock, std::chrono::milliseconds(20),
                                 [this] { return stopping_ || filled_ < kAheadFrames; });
             if (stopping_)
                 break;
