@@ -720,44 +720,21 @@ void axisQuad(float x, float y, float w, float h, std::uint32_t color, float u0,
 void GLInterface::DrawImage(Image& image, float x, float y, const FRect& source, const Color& color,
                             const DrawState& state)
 {
-    BatchQuad quad;
-    quad.x = x;
-    quad.y = y;
-    quad.source = source;
-    quad.color = color;
-    drawQuads(image, std::vector<BatchQuad>{quad}, state, nullptr);
+    drawQuads(image, {BatchQuad{x, y, source, color}}, state, nullptr);
 }
 
 void GLInterface::DrawImageTransformed(Image& image, float x, float y, const Matrix16& matrix,
                                        const FRect& source, const FRect* clip, const Color& color,
                                        const DrawState& state)
 {
-    BatchQuad quad;
-    quad.x = x;
-    quad.y = y;
-    quad.source = source;
-    quad.color = color;
-    quad.hasMatrix = true;
-    quad.matrix = matrix;
-    drawQuads(image, std::vector<BatchQuad>{quad}, state, clip);
+    drawQuads(image, {BatchQuad{x, y, source, color, true, matrix}}, state, clip);
 }
 
 void GLInterface::DrawImage2(Image& image, float x, float y, const FRect& source, Image& second,
                              const FRect& secondSource, const FRect* clip, const Color& color,
                              const DrawState& state)
 {
-    BatchQuad2 quad;
-    quad.x = x;
-    quad.y = y;
-    quad.source = source;
-    quad.secondSource = secondSource;
-    quad.color = color;
-    if (!deviceReady_ || !onOwnerThread())
-        return;
-    prepare(currentTarget_);
-    applyScissor(clip);
-    std::vector<BatchQuad2> quads{quad};
-    DrawImageBatch2(image, second, quads, state);
+    drawQuads2(image, second, {BatchQuad2{x, y, secondSource, source, color}}, state, clip);
 }
 
 void GLInterface::DrawImageBatch(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state)
@@ -805,6 +782,14 @@ void GLInterface::drawQuads(Image& image, const std::vector<BatchQuad>& quads, c
 void GLInterface::DrawImageBatch2(Image& image, Image& second, const std::vector<BatchQuad2>& quads,
                                   const DrawState& state)
 {
+    drawQuads2(image, second, quads, state, nullptr);
+}
+
+// Quads whose second image's texel multiplies the first, cut at the first
+// image's tiles; the second is sampled from its first tile.
+void GLInterface::drawQuads2(Image& image, Image& second, const std::vector<BatchQuad2>& quads,
+                             const DrawState& state, const FRect* clip)
+{
     if (!deviceReady_ || !onOwnerThread() || quads.empty())
         return;
     const TextureSet* set = texturesFor(image, quads.front().source);
@@ -818,6 +803,7 @@ void GLInterface::DrawImageBatch2(Image& image, Image& second, const std::vector
         return;
     prepare(currentTarget_);
     applyState(state, 2, &image);
+    applyScissor(clip);
     const int mode = EffectiveDrawMode(state, &image);
     std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
     std::vector<Piece> pieces;

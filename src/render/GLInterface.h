@@ -153,6 +153,8 @@ private:
     const TextureSet* texturesFor(Image& image, const FRect& source);
     void tilePieces(const TextureSet& set, const FRect& source, std::vector<Piece>& out) const;
     void drawQuads(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state, const FRect* clip);
+    void drawQuads2(Image& image, Image& second, const std::vector<BatchQuad2>& quads, const DrawState& state,
+                    const FRect* clip);
     void sendQuads(const TextureSet& set, const std::vector<std::vector<GpuVertex>>& perTile,
                    std::uint32_t secondTexture);
     void updatePresentRect();

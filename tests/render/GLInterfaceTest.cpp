@@ -472,3 +472,20 @@ TEST_F(DeviceLayerTest, aliasedLinesCoverTheirEndPixels)
     EXPECT_EQ(shown[9 * 1024 + 5], 0u);
     EXPECT_EQ(shown[11 * 1024 + 5], 0u);
 }
+
+TEST_F(DeviceLayerTest, aMaskedBatchIsNotCutByAnEarlierClip)
+{
+    // A clipped draw leaves the scissor on; the next unclipped masked batch
+    // must switch it off again.
+    std::vector<std::uint32_t> white(4 * 4, 0xFFFFFFFF);
+    ImageSurface* square = image(4, 4, white);
+    ImageSurface* mask = image(4, 4, white);
+    fillBackground(0);
+    const FRect clip(0, 0, 8, 8);
+    layer->DrawImageTransformed(*square, 2, 2, Matrix16{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                FRect(0, 0, 4, 4), &clip, Color::White(), DrawState{});
+    layer->DrawImageBatch2(*square, *mask, {BatchQuad2{40, 40, FRect(0, 0, 4, 4), FRect(0, 0, 4, 4), Color::White()}},
+                           DrawState{});
+    EXPECT_EQ(at(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(at(41, 41), 0xFFFFFFFFu);
+}
