@@ -558,12 +558,7 @@ void Graphics::drawResolved(Image* texture, float x, float y, const FRect& sourc
     } else if (!ClipQuad(state.clip, x, y, cut)) {
         return;
     }
-    BatchQuad quad;
-    quad.x = x;
-    quad.y = y;
-    quad.source = cut;
-    quad.color = color;
-    batch->Add(state.batchLayer, state.drawMode, texture, quad);
+    batch->Add(state.batchLayer, state.drawMode, texture, BatchQuad{x, y, cut, color});
 }
 
 void Graphics::DrawImageSheet(Image* image, float x, float y)
@@ -653,14 +648,7 @@ void Graphics::drawTransformedResolved(Image* texture, const Transform& local, f
         const bool keep = clipIsWholeTarget() ||
                           (!state.hasTransform && local.IsFlat() && transformedQuadInsideClip(matrix, x, y, source));
         if (keep) {
-            BatchQuad quad;
-            quad.x = x;
-            quad.y = y;
-            quad.source = source;
-            quad.color = color;
-            quad.hasMatrix = true;
-            quad.matrix = matrix;
-            batch->Add(state.batchLayer, state.drawMode, texture, quad);
+            batch->Add(state.batchLayer, state.drawMode, texture, BatchQuad{x, y, source, color, true, matrix});
             return;
         }
         FlushBatch();
@@ -693,13 +681,8 @@ void Graphics::DrawImageMasked(Image* image, Image* mask, const FRect& maskSourc
     }
     if (!state.hasTransform && !ClipQuad2(state.clip, x, y, resolved, resolvedMask))
         return;
-    BatchQuad2 quad;
-    quad.x = x;
-    quad.y = y;
-    quad.secondSource = resolvedMask;
-    quad.source = resolved;
-    quad.color = color;
-    batch->Add2(state.batchLayer, state.drawMode, texture, maskTexture, quad);
+    batch->Add2(state.batchLayer, state.drawMode, texture, maskTexture,
+                BatchQuad2{x, y, resolvedMask, resolved, color});
 }
 
 // The composite modes blend in a shader that sees the background: a copy
