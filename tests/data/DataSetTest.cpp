@@ -2,6 +2,7 @@
 // looks up by name exists, with the shape the code expects, and every file the
 // asset and font catalogues name is present under data/.
 #include "files/Parser.h"
+#include "platform/TextEncoding.h"
 #include "render/ImageDecoders.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,13 @@ std::pair<int, int> imageSize(const fs::path& path)
     return {image->width, image->height};
 }
 
-// Characters of one image font: the one-character texts of its "...Chars" lists.
-std::set<char> fontCharacters(const std::string& descriptor)
+// Characters of one image font: the one-character texts of its "...Chars"
+// lists. A descriptor with a UTF-8 mark is read as the font reader reads it,
+// each character as its 8-bit code.
+std::set<char> fontCharacters(std::string descriptor)
 {
+    if (descriptor.rfind("\xEF\xBB\xBF", 0) == 0)
+        descriptor = TextFromUtf8(descriptor.substr(3));
     std::set<char> chars;
     std::size_t pos = 0;
     while ((pos = descriptor.find("Define ", pos)) != std::string::npos) {
@@ -443,10 +448,9 @@ TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
             if (c != '\n' && c != '\r' && c != '\t')
                 used.insert(c);
     }
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        used.insert(c);  // player names: letters and space
-        used.insert(static_cast<char>(c - 'A' + 'a'));
-    }
+    for (int c = 0; c < 256; ++c)
+        if (IsTextLetter(static_cast<char>(c)))
+            used.insert(static_cast<char>(c));  // player names: any letter and space
     for (char c : std::string("0123456789: "))
         used.insert(c);  // times
     for (const auto& [name, e] : fonts) {
@@ -454,7 +458,8 @@ TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
             continue;
         std::set<char> chars = fontCharacters(readFile(kData / "fonts" / e.attr("path")));
         for (char c : used)
-            EXPECT_TRUE(chars.count(c)) << "font " << name << " has no glyph for '" << c << "'";
+            EXPECT_TRUE(chars.count(c)) << "font " << name << " has no glyph for character "
+                                        << static_cast<int>(static_cast<unsigned char>(c));
     }
 }
 
