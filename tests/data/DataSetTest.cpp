@@ -463,6 +463,44 @@ TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
     }
 }
 
+// Relative luminance of an sRGB colour, for contrast ratios.
+double luminance(std::uint32_t argb)
+{
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        const double v = ((argb >> (16 - 8 * k)) & 0xFF) / 255.0;
+        sum += weights[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+TEST_F(DataSet, whiteCaptionsReadOnEveryCaptionPlate)
+{
+    // The caption font is white; under the caption (the middle of each cel)
+    // even the lightest opaque pixel of the normal, mouse-over and pressed
+    // cels must keep a contrast of 4.5 : 1.
+    for (const char* name : {"options_title", "button_menu", "button_desk", "button_museum", "button_close",
+                             "button_play", "button_ok", "button_yes", "button_no", "button_cancel",
+                             "button_quit", "button_delete"}) {
+        const fs::path path = kData / "images" / "ui" / (std::string(name) + ".png");
+        const std::string b = readFile(path);
+        std::unique_ptr<ImageData> image = DecodePng(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+        ASSERT_NE(image, nullptr) << name;
+        const int celWidth = image->width / 4;
+        for (int cel = 0; cel < 3; ++cel) {
+            double lightest = 0;
+            for (int y = image->height / 4; y < image->height * 3 / 4; ++y)
+                for (int x = cel * celWidth + celWidth / 5; x < (cel + 1) * celWidth - celWidth / 5; ++x) {
+                    const std::uint32_t p = image->pixels[static_cast<std::size_t>(y) * image->width + x];
+                    if ((p >> 24) == 0xFF)
+                        lightest = std::max(lightest, luminance(p));
+                }
+            EXPECT_GE((1.0 + 0.05) / (lightest + 0.05), 4.5) << name << " cel " << cel;
+        }
+    }
+}
+
 TEST_F(DataSet, groupsFollowTheStartUpOrder)
 {
     for (const char* name : {"createdby", "B", "R", "I", "M", "K", "R_Tilt", "M_Tilt", "Ball", "Trail", "BrimkoTM",
