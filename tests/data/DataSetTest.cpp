@@ -226,7 +226,7 @@ protected:
                 d.group = group;
                 d.path = full;
                 d.dynamic = dynamic;
-                // music streams are Ogg or MP3; the one tracker module is a .mod file
+                // music: Ogg or MP3 streams, or tracker modules (.mod)
                 d.file = e.name == "sound" ? findWithExtension(full, {".wav", ".ogg", ".au"})
                                            : findWithExtension(full, {".ogg", ".mp3", ".mod"});
                 audio[e.name + ":" + e.attr("name")] = d;
