@@ -8,8 +8,11 @@
 #include "render/Shader.h"
 #include "script/Constants.h"
 #include "script/Random.h"
-#include "script/ScriptAttributes.h"
+#include "render/Assets.h"
+#include "script/CommandAttributes.h"
+#include "script/Curves.h"
 #include "script/ScriptCommand.h"
+#include "script/ScriptShaders.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -280,7 +283,7 @@ void DynamicWidget::SetMaskImage(Image* mask)
     MarkDirty();
 }
 
-void DynamicWidget::FadeToFrame(int frame, float timeTicks, std::function<float(float)> curve)
+void DynamicWidget::FadeToFrame(int frame, float timeTicks, std::unique_ptr<EasingCurve> curve)
 {
     if (frame == frames_.frame)
         return;
@@ -458,7 +461,7 @@ void DynamicWidget::UpdateF(double elapsed)
         motions_->Update(elapsedTicks);
     if (crossfadeRate_ > 0) {
         crossfadeProgress_ = std::min(1.0f, crossfadeProgress_ + crossfadeRate_ * elapsedTicks);
-        const float covered = crossfadeCurve_ ? crossfadeCurve_(crossfadeProgress_) : crossfadeProgress_;
+        const float covered = crossfadeCurve_ ? crossfadeCurve_->Evaluate(crossfadeProgress_) : crossfadeProgress_;
         crossfade_ = 1 - covered;
         if (crossfadeProgress_ >= 1) {
             crossfade_ = 0;
@@ -887,9 +890,9 @@ int recursiveColorFromWord(const std::string& word)
 
 }  // namespace
 
-bool DynamicWidget::HandleObjectCommand(const ScriptCommand& command, ScriptAttributes& attributes)
+bool DynamicWidget::HandleObjectCommand(const CommandAttributes& attributes)
 {
-    const std::string& word = command.name;
+    const std::string& word = attributes.command().name;
     if (word == "flip") {
         Flip(attributes.GetString("dir") == "vertical");
     } else if (word == "blend") {
@@ -901,7 +904,7 @@ bool DynamicWidget::HandleObjectCommand(const ScriptCommand& command, ScriptAttr
     } else if (word == "tesselate") {
         SetTessellation(attributes.GetInt("rows", 1), attributes.GetInt("cols", 1));
     } else if (word == "shader") {
-        SetShader(attributes.GetShader("name"));
+        SetShader(FindScriptShader(attributes.GetString("name")));
     } else if (word == "set-shader-constant") {
         const std::string constantName = attributes.GetString("name");
         if (attributes.HasAttribute("real_ptr"))
@@ -923,7 +926,7 @@ bool DynamicWidget::HandleObjectCommand(const ScriptCommand& command, ScriptAttr
     } else if (word == "rotation-axis") {
         SetRotationAxis(attributes.GetReal("x"), attributes.GetReal("y"), attributes.GetReal("z"));
     } else if (word == "set-mask") {
-        SetMaskImage(attributes.HasAttribute("image") ? attributes.GetImage("image") : nullptr);
+        SetMaskImage(attributes.HasAttribute("image") ? tilvora::GetImage(attributes.GetString("image")) : nullptr);
     } else if (word == "mask-rect") {
         SetMaskRect(FRect(attributes.GetReal("x"), attributes.GetReal("y"), attributes.GetReal("width"),
                           attributes.GetReal("height")),
@@ -956,7 +959,7 @@ bool DynamicWidget::HandleObjectCommand(const ScriptCommand& command, ScriptAttr
     } else if (word == "set-mask-frame") {
         SetMaskFrame(attributes.GetInt("frame"));
     } else if (word == "fade-to-frame") {
-        FadeToFrame(attributes.GetInt("frame"), attributes.GetReal("time", 20.0f));
+        FadeToFrame(attributes.GetInt("frame"), attributes.GetReal("time", 20.0f), CurveFromCommand(attributes));
     } else {
         return false;
     }

@@ -23,9 +23,9 @@ namespace tilvora {
 class Graphics;
 class Image;
 class ImageSurface;
-class ScriptAttributes;
+class CommandAttributes;
+class EasingCurve;
 class Shader;
-struct ScriptCommand;
 struct GraphicsState;
 
 // The dirty groups of the properties.
@@ -150,8 +150,8 @@ public:
     void SetMaskImage(Image* mask);
     void SetMaskRect(const FRect& rect, bool use) { maskRect_ = rect; useMaskRect_ = use; }
     // fade-to-frame: crossfade from the current frame to frame over time
-    // ticks; curve maps 0..1 to 0..1 (none: linear). The same frame does nothing.
-    void FadeToFrame(int frame, float timeTicks, std::function<float(float)> curve = {});
+    // ticks along the curve (none: linear). The same frame does nothing.
+    void FadeToFrame(int frame, float timeTicks, std::unique_ptr<EasingCurve> curve = nullptr);
     float GetCrossfade() const { return crossfade_; }
     int GetFadeFromFrame() const { return fadeFromFrame_; }
     // Starts the frame cycler (cycle / cycle-mask). A negative last counts
@@ -212,9 +212,10 @@ public:
     void TransformedCorners(Vector3 corners[4]);
 
     // --- Script commands ----------------------------------------------------
-    // Answers an appearance command aimed at this object; false when the
-    // command is not one of the object's (the caller then tries its own).
-    virtual bool HandleObjectCommand(const ScriptCommand& command, ScriptAttributes& attributes);
+    // Answers a command aimed at this object (its name is
+    // attributes.command().name); false when the command is not one of the
+    // object's (the caller then tries its own).
+    virtual bool HandleObjectCommand(const CommandAttributes& attributes);
 
     // --- Widget -------------------------------------------------------------
     void UpdateF(double elapsedTicks) override;
@@ -262,7 +263,7 @@ private:
     float crossfade_ = 0;
     float crossfadeProgress_ = 1;
     float crossfadeRate_ = 0;
-    std::function<float(float)> crossfadeCurve_;
+    std::unique_ptr<EasingCurve> crossfadeCurve_;
     std::unique_ptr<ImageSurface> crossfadeSurface_;
     FlashState flash_;
     float flipX_ = 1;

@@ -4,7 +4,7 @@
 
 #include "render/Image.h"
 #include "script/PropertyReference.h"
-#include "script/ScriptAttributes.h"
+#include "script/CommandAttributes.h"
 #include "script/ScriptCommand.h"
 #include "script/VariableTable.h"
 #include "widgets/WidgetManager.h"
@@ -38,8 +38,7 @@ bool run(DynamicWidget& object, std::string name, std::vector<std::pair<std::str
 {
     static VariableTable variables;
     const ScriptCommand command = makeCommand(std::move(name), std::move(attributes));
-    ScriptAttributes context(command, variables);
-    return object.HandleObjectCommand(command, context);
+    return object.HandleObjectCommand(CommandAttributes(command, variables));
 }
 
 // Frames shown after each of n updates of one tick.
@@ -419,6 +418,13 @@ TEST(DynamicWidgetCommands, FadeToFrameCrossfadesAsATimedChange)
     object.UpdateF(5.0);
     EXPECT_FLOAT_EQ(object.GetCrossfade(), 0.75f);
     run(object, "set-frame", {{"frame", "3"}});  // clears the crossfade
+    EXPECT_FLOAT_EQ(object.GetCrossfade(), 0);
+    EXPECT_FALSE(object.IsChanging());
+
+    run(object, "fade-to-frame", {{"frame", "0"}, {"time", "10"}, {"curve", "in_quad"}});
+    object.UpdateF(5.0);
+    EXPECT_FLOAT_EQ(object.GetCrossfade(), 0.75f);  // half-way along t^2
+    object.StopAllChanges();
     EXPECT_FLOAT_EQ(object.GetCrossfade(), 0);
     EXPECT_FALSE(object.IsChanging());
 }
