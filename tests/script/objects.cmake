@@ -2,3 +2,7 @@ tilvora_test(script_objects_test LABEL unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DynamicWidgetTest.cpp
   LIBS tilvora_script tilvora_widgets)
+tilvora_test(script_objects_gl_test LABEL gl
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DynamicWidgetGLTest.cpp
+  LIBS tilvora_script tilvora_widgets)
