@@ -129,6 +129,8 @@ public:
     CellPos StrokeCurrent() const { return current_; }
     // The step from the stroke's start toward its current cell.
     CellPos StrokeStep() const;
+    // From the stroke-committed hook: the released stroke changes no cell.
+    void CancelStroke() { stroke_ = StrokeKind::none; }
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
