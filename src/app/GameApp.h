@@ -7,7 +7,9 @@
 
 namespace tilvora {
 
+class Animator;
 class CatalogueAudio;
+struct ScriptCommand;
 
 class GameApp : public SorviAppBase {
 public:
@@ -28,6 +30,10 @@ public:
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+    // The game's own script commands, asked after the animator's own hook:
+    // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
+    // The engine handles none.
+    virtual int HandleScriptCommand(const ScriptCommand& command, Animator& animator);
 
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
