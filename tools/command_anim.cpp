@@ -3,7 +3,6 @@
 // number of updates completed before the event.
 #include "ToolCommands.h"
 
-#include "app/GameScriptHost.h"
 #include "audio/CatalogueAudio.h"
 #include "audio/GameAudio.h"
 #include "files/FatalMessage.h"
@@ -21,6 +20,7 @@
 #include "script/AnimationLibrary.h"
 #include "script/AnimationWidget.h"
 #include "script/Constants.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptAudio.h"
 #include "widgets/WidgetApplication.h"
 #include "widgets/WidgetManager.h"
@@ -57,11 +57,15 @@ std::string withParameter(const std::string& head, const std::string& parameter)
     return parameter.empty() ? head : head + " " + parameter;
 }
 
-// The game's script host, remembering which name each id was looked up by.
-class ToolHost : public GameScriptHost {
+// The game's catalogues and texts as scripts see them (no player), and
+// which name each sound and music id was looked up by.
+class ToolHost : public ScriptHost {
 public:
-    int SoundId(const std::string& name) override { return remember(soundNames, GameScriptHost::SoundId(name), name); }
-    int MusicId(const std::string& name) override { return remember(musicNames, GameScriptHost::MusicId(name), name); }
+    std::string LocalizedText(const std::string& key) override { return GetText(key); }
+    int SoundId(const std::string& name) override { return remember(soundNames, GetSoundId(name), name); }
+    int VoiceId(const std::string& name) override { return GetVoiceId(name); }
+    int MusicId(const std::string& name) override { return remember(musicNames, GetMusicId(name), name); }
+    int AmbienceId(const std::string& name) override { return GetAmbienceId(name); }
 
     std::map<int, std::string> soundNames;
     std::map<int, std::string> musicNames;

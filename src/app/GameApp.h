@@ -4,6 +4,10 @@
 #pragma once
 
 #include "app/SorviAppBase.h"
+#include "script/ScriptValue.h"
+
+#include <mutex>
+#include <string>
 
 namespace tilvora {
 
@@ -25,6 +29,9 @@ public:
     void OnFocusGained() override;
     void OnFocusLost() override;
     bool IsGamePaused() const override { return pauseCount > 0; }
+    // One game update: the sound player first, so that sounds the widgets
+    // play in this update count from it; then the base update.
+    void TickFrame() override;
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
@@ -34,6 +41,14 @@ public:
     // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
     // The engine handles none.
     virtual int HandleScriptCommand(const ScriptCommand& command, Animator& animator);
+    // A system value for scripts ("sysvalue"); the empty string for names
+    // not answered here.
+    virtual ScriptValue GetSystemValue(const std::string& name);
+
+    // The selected player's name. Set from the loading thread too (the
+    // profile list selects its player when it is read), hence the lock.
+    std::string GetPlayerName() const;
+    void SetPlayerName(const std::string& name);
 
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
@@ -56,6 +71,8 @@ public:
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    mutable std::mutex playerNameLock_;
+    std::string playerName_;
 };
 
 }  // namespace tilvora

@@ -13,6 +13,16 @@ std::string GameScriptHost::LocalizedText(const std::string& key)
     return GetText(key);
 }
 
+std::string GameScriptHost::PlayerName()
+{
+    return app_.GetPlayerName();
+}
+
+ScriptValue GameScriptHost::SystemValue(const std::string& name)
+{
+    return app_.GetSystemValue(name);
+}
+
 VariableTable* GameScriptHost::PlayerGlobals()
 {
     BasicPlayerState* state = CurrentPlayerState();
@@ -41,19 +51,17 @@ int GameScriptHost::AmbienceId(const std::string& name)
 
 int GameScriptHost::HandleScriptCommand(const ScriptCommand& command, Animator& animator)
 {
-    return application_ ? application_->HandleScriptCommand(command, animator) : 0;
+    return app_.HandleScriptCommand(command, animator);
 }
 
 void GameScriptHost::PauseMusic()
 {
-    if (application_)
-        application_->PauseMusicChannel();
+    app_.PauseMusicChannel();
 }
 
 void GameScriptHost::ResumeMusic()
 {
-    if (application_)
-        application_->ResumeMusicChannel();
+    app_.ResumeMusicChannel();
 }
 
 }  // namespace tilvora
