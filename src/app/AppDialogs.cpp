@@ -27,6 +27,7 @@ void SorviAppBase::ShowDialog(int id, Widget* widget, bool modal)
     CloseDialog(id);
     dialogs_[id] = widget;
     dialogOrder_.push_back(widget);
+    widget->AddRemovalListener(&dialogWatcher_);
     widgetManager_->AddWidget(widget);
     if (modal && widget->IsVisible() && widget->GetManager() == widgetManager_.get()) {
         widgetManager_->AddModal(widget);
@@ -55,6 +56,7 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
     Widget* widget = it->second;
     dialogs_.erase(it);
     dialogOrder_.erase(std::remove(dialogOrder_.begin(), dialogOrder_.end(), widget), dialogOrder_.end());
+    widget->RemoveRemovalListener(&dialogWatcher_);
     bool wasModal = widget->GetManager() == widgetManager_.get() &&
                     widgetManager_->GetModalWidget() == widget;
     widgetManager_->RemoveModal(widget);
@@ -72,6 +74,20 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
     if (wasModal)
         OnModalClosed();
     return true;
+}
+
+void SorviAppBase::forgetDialog(int widgetId)
+{
+    // The widget is on its way out of the tree (and to deletion).
+    for (auto it = dialogs_.begin(); it != dialogs_.end(); ++it) {
+        Widget* widget = it->second;
+        if (widget->GetId() != widgetId)
+            continue;
+        dialogs_.erase(it);
+        dialogOrder_.erase(std::remove(dialogOrder_.begin(), dialogOrder_.end(), widget), dialogOrder_.end());
+        widgetManager_->RemoveModal(widget);
+        return;
+    }
 }
 
 bool SorviAppBase::OpenUrl(const std::string& url, bool quitAfter)

@@ -113,7 +113,13 @@ SorviAppBase::~SorviAppBase()
 
 void SorviAppBase::DeleteWidgetLater(Widget* widget)
 {
-    DeleteLater([widget] { delete widget; });
+    // Queued once, however many removals ask for it.
+    if (!widgetsToDelete_.insert(widget).second)
+        return;
+    DeleteLater([this, widget] {
+        widgetsToDelete_.erase(widget);
+        delete widget;
+    });
 }
 
 std::int64_t SorviAppBase::NowMs() const
@@ -373,9 +379,15 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
     if (onMainThread) {
+        // Whatever was held when the box opened was released inside it.
         ctrlDown = false;
         altDown = false;
         shiftDown = false;
+        windowSystem_->CaptureMouse(false);
+        if (widgetManager_) {
+            widgetManager_->ReleaseAllCaptures();
+            widgetManager_->ClearKeyStates();
+        }
     }
 }
 

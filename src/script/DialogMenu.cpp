@@ -83,7 +83,7 @@ void PopupMenu::AnimationComplete(int owner)
 
 // ---- DialogMenu --------------------------------------------------------------------
 
-DialogMenu::DialogMenu(Menu* coveredMenu) : PopupMenu(GetImage("Dialog")), coveredMenu_(coveredMenu)
+DialogMenu::DialogMenu(Menu* coveredMenu) : PopupMenu(tilvora::GetImage("Dialog")), coveredMenu_(coveredMenu)
 {
     if (coveredMenu_)
         coveredMenu_->AddRemovalListener(this);
@@ -150,7 +150,7 @@ void DialogMenu::startCrossFade()
     fadeState_ = FadingIn;
     SetFadeMouseIgnored(true);
     if (fadeTicks_ <= 0)
-        Update();  // no fade time: shown at once
+        DialogMenu::Update();  // no fade time: shown at once
     MarkDirty();
 }
 
@@ -188,7 +188,7 @@ void DialogMenu::UpdateF(double elapsedTicks)
 
 void DialogMenu::Update()
 {
-    PopupMenu::Update();
+    DynamicWidget::Update();
     if (fadeTicks_ <= 0)
         fadeProgress_ = 1.0f;
     if (fadeProgress_ < 1.0f)
@@ -220,7 +220,7 @@ void DialogMenu::Close()
     fadeState_ = FadingOut;
     SetFadeMouseIgnored(true);
     if (fadeTicks_ <= 0)
-        Update();
+        DialogMenu::Update();
     MarkDirty();
 }
 

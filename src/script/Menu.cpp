@@ -138,6 +138,7 @@ bool SetMenuPauseWhenCovered(Widget* menu, bool on)
 Menu::Menu(Image* image, bool modal, bool centred) : AnimationWidget(0.0f, 0.0f, image, 1.0f), modal_(modal)
 {
     mouseVisible = true;
+    buttonListener = this;
     if (modal) {
         SetPriority(2);
         overlayThreshold = 2;

@@ -51,6 +51,10 @@ public:
     void OnFinished() override;
     Widget* GetMenu() override { return this; }
 
+    // ---- ButtonListener: a menu hears its own presses; screens with buttons
+    // of their own override ButtonPressed, ButtonDepressed, ButtonEntered and
+    // ButtonLeft.
+
     // Answers the previous value; the pause state follows at once.
     bool SetPauseWhenCovered(bool on);
     bool GetPauseWhenCovered() const { return pauseWhenCovered_; }

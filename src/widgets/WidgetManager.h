@@ -74,6 +74,10 @@ public:
     void GotAppFocus();
     void LostAppFocus();
     bool IsKeyDown(int key) const { return key >= 0 && key < 255 && keyDown[key]; }
+    // After a blocking message box: no widget holds the mouse any more (held
+    // buttons are released) and no key counts as down.
+    void ReleaseAllCaptures();
+    void ClearKeyStates() { keyDown.fill(false); }
 
     // Modal layers.
     void AddModal(Widget* widget, int addMask, int removeMask);
