@@ -711,7 +711,7 @@ void DynamicWidget::DrawWithColour(Graphics& graphics, const FloatColor& colour,
 
 void DynamicWidget::Draw(Graphics& graphics)
 {
-    if (!GetImage() || opacity <= 0)
+    if (!hasContent() || opacity <= 0)
         return;
     if (!recursiveClipping) {
         const FRect clip = ownClip();
