@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -243,6 +244,62 @@ TEST_F(ObjectDrawTest, RecursiveColourWithChannelsAboveOneBrightensTheGroup)
     parent->blue = 2.0f;
     draw(*parent);
     EXPECT_TRUE(near(at(50, 40), argb(255, 100, 50, 80)));
+}
+
+TEST_F(ObjectDrawTest, CrossfadeMixesTheTwoCelsBeforeBlending)
+{
+    ImageSurface* cels = image(2, 1, {kRed, kBlue});
+    cels->columns = 2;
+    DynamicWidget* fading = object(70, 40, cels);
+    fading->FadeToFrame(1, 2);
+    draw(*fading);  // crossfade 1: the old cel alone
+    EXPECT_EQ(at(70, 40), kRed);
+    fading->UpdateF(1.0);
+    ASSERT_FLOAT_EQ(fading->GetCrossfade(), 0.5f);
+    draw(*fading);  // half of each, opaque together: nothing of the red drawn before shows
+    EXPECT_TRUE(near(at(70, 40), argb(255, 128, 0, 128)));
+    fading->UpdateF(1.0);
+    draw(*fading);
+    EXPECT_EQ(at(70, 40), kBlue);
+}
+
+TEST_F(ObjectDrawTest, RecursiveTransformCarriesTheChildren)
+{
+    // Where the mirrored pair puts its red pixel, the child (over that pixel
+    // before the mirror) must land too; the device's pixel-centre rule
+    // decides the exact column, so it is found from the pair alone first.
+    ImageSurface* pair = image(2, 1, {kRed, kBlue});
+    ImageSurface* green = image(1, 1, {argb(255, 0, 255, 0)});
+    auto columnsOf = [&](int row) {
+        std::vector<std::uint32_t> line;
+        for (int x = 56; x < 66; ++x)
+            line.push_back(at(x, row));
+        return line;
+    };
+    for (int row : {60, 62}) {
+        DynamicWidget* parent = object(60, static_cast<float>(row), pair);
+        parent->recursiveTransform = true;
+        *parent->GetProperty("scale_x") = -1;
+        std::unique_ptr<DynamicWidget> child;
+        if (row == 62) {
+            child = std::make_unique<DynamicWidget>(0, 0, green);
+            child->deleteWhenRemoved = false;
+            parent->AddWidget(child.get());
+        }
+        draw(*parent);
+        if (child)
+            parent->RemoveWidget(child.get());
+    }
+    const std::vector<std::uint32_t> alone = columnsOf(60);
+    const std::vector<std::uint32_t> carried = columnsOf(62);
+    const auto red = std::find(alone.begin(), alone.end(), kRed);
+    const auto blue = std::find(alone.begin(), alone.end(), kBlue);
+    ASSERT_NE(red, alone.end());
+    ASSERT_NE(blue, alone.end());
+    EXPECT_EQ(blue + 1, red);  // mirrored: blue now left of red
+    const std::size_t redColumn = static_cast<std::size_t>(red - alone.begin());
+    EXPECT_EQ(carried[redColumn], argb(255, 0, 255, 0));
+    EXPECT_EQ(carried[redColumn - 1], kBlue);
 }
 
 }  // namespace
