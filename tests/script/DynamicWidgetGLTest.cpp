@@ -5,7 +5,12 @@
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
+#include "render/Shader.h"
+#include "script/CommandAttributes.h"
 #include "script/DynamicWidget.h"
+#include "script/ScriptCommand.h"
+#include "script/ScriptShaders.h"
+#include "script/VariableTable.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +305,48 @@ TEST_F(ObjectDrawTest, RecursiveTransformCarriesTheChildren)
     const std::size_t redColumn = static_cast<std::size_t>(red - alone.begin());
     EXPECT_EQ(carried[redColumn], argb(255, 0, 255, 0));
     EXPECT_EQ(carried[redColumn - 1], kBlue);
+}
+
+TEST_F(ObjectDrawTest, ShaderConstantsFollowTheirPropertyAtEachDraw)
+{
+    auto shader = Shader::CreateFromSource(
+        "level", "uniform float Level;\nvec4 PS(vec4 c, vec2 a, vec2 b) { return vec4(Level, 0.0, 0.0, 1.0); }\n");
+    ASSERT_NE(shader, nullptr);
+    RegisterScriptShader("level", shader.get());
+    ImageSurface* white = image(1, 1, {~0u});
+    DynamicWidget* shaded = object(80, 80, white);
+    VariableTable variables;
+    auto command = [&](const char* name, std::vector<std::pair<std::string, std::string>> attributes) {
+        ScriptCommand made;
+        made.name = name;
+        for (auto& [key, value] : attributes)
+            made.attributes[key] = value;
+        EXPECT_TRUE(shaded->HandleObjectCommand(CommandAttributes(made, variables)));
+    };
+    command("shader", {{"name", "level"}});
+    EXPECT_EQ(shaded->GetShader(), shader.get());
+    variables.Set("level_ptr", ScriptValue(shaded->GetPropertyHandle("timer")));
+    command("set-shader-constant", {{"name", "Level"}, {"real_ptr", "level_ptr"}});
+    shaded->timer = 0.5f;
+    draw(*shaded);
+    EXPECT_TRUE(near(at(80, 80), argb(255, 128, 0, 0)));
+    shaded->timer = 1.0f;  // read again at the next draw
+    draw(*shaded);
+    EXPECT_EQ(at(80, 80), argb(255, 255, 0, 0));
+
+    DynamicWidget* once = object(82, 80, white);
+    once->SetShader(shader.get());
+    ScriptCommand set;
+    set.name = "set-shader-constant";
+    set.attributes["name"] = "Level";
+    set.attributes["real"] = "0.25";
+    EXPECT_TRUE(once->HandleObjectCommand(CommandAttributes(set, variables)));
+    draw(*once);
+    EXPECT_TRUE(near(at(82, 80), argb(255, 64, 0, 0)));
+
+    command("shader", {{"name", "unknown"}});
+    EXPECT_EQ(shaded->GetShader(), nullptr);
+    RegisterScriptShader("level", nullptr);
 }
 
 }  // namespace
