@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -347,6 +349,63 @@ TEST_F(ObjectDrawTest, ShaderConstantsFollowTheirPropertyAtEachDraw)
     command("shader", {{"name", "unknown"}});
     EXPECT_EQ(shaded->GetShader(), nullptr);
     RegisterScriptShader("level", nullptr);
+}
+
+class CompositeObjectTest : public ObjectDrawTest {
+protected:
+    void SetUp() override
+    {
+        ObjectDrawTest::SetUp();
+        std::FILE* file = std::fopen((std::string(TILVORA_SOURCE_DIR) + "/data/properties/multiply.glsl").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string source;
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            source.append(chunk, got);
+        std::fclose(file);
+        multiply = Shader::CreateFromSource("multiply", source);
+        ASSERT_NE(multiply, nullptr);
+        SetCompositeShader(DrawMode::Multiply, multiply.get());
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(200, 200, 200, 255));
+        g.FillRect(100, 100, 20, 20);
+    }
+    void TearDown() override
+    {
+        SetCompositeShader(DrawMode::Multiply, nullptr);
+        multiply.reset();
+        ObjectDrawTest::TearDown();
+    }
+    std::unique_ptr<Shader> multiply;
+};
+
+TEST_F(CompositeObjectTest, MultiplyModeBlendsWithWhatLiesBelow)
+{
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    DynamicWidget* plain = object(102, 102, half);
+    plain->blendMode = DrawMode::Multiply;
+    draw(*plain);
+    const int expected = (200 * 128 + 127) / 255;
+    EXPECT_TRUE(near(at(102, 102), argb(255, expected, expected, expected)));
+    EXPECT_TRUE(near(at(103, 103), argb(255, expected, expected, expected)));
+    EXPECT_EQ(at(104, 102), argb(255, 200, 200, 200));
+}
+
+TEST_F(CompositeObjectTest, MultiplyModeThroughTheTransform)
+{
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    DynamicWidget* flipped = object(110, 110, half);
+    flipped->blendMode = DrawMode::Multiply;
+    *flipped->GetProperty("scale_x") = 2;  // 4 x 2 about its centre: columns 109..112
+    draw(*flipped);
+    const int expected = (200 * 128 + 127) / 255;
+    int darkened = 0;
+    for (int x = 106; x < 116; ++x)
+        darkened += near(at(x, 110), argb(255, expected, expected, expected)) ? 1 : 0;
+    EXPECT_EQ(darkened, 4);
+    EXPECT_EQ(at(106, 110), argb(255, 200, 200, 200));
 }
 
 }  // namespace
