@@ -31,7 +31,7 @@ SCREEN_TEXTS = [
     ("credits_time", "You have played for %d hours and %d minutes."),
     ("intro_letter_start", "Dear %s,[br]I am leaving the museum in your care. Every picture in it was hidden "
                            "by a puzzle, and only you, %s, can bring them back."),
-    ("intro_letter_end", "Good luck, %s. The garden is waiting."),
+    ("intro_letter_end", "Good luck, %s. The farmyard is waiting."),
     ("final_letter_start", "Dear %s,[br]every hall of the museum is open again and every picture is back "
                            "on its wall."),
     ("final_letter_end", "Thank you for playing Tilvora 6."),
