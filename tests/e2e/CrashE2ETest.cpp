@@ -317,13 +317,15 @@ TEST_F(CrashE2E, theFatalErrorWindowShowsTheReportAndCloseNowEndsTheCrashedGame)
     EXPECT_NE(report.find("\r\nOpenGL Ver: "), std::string::npos);
     EXPECT_NE(report.find("\r\nFullscreen: No\r\n"), std::string::npos);
     // "Close Now" spans the window's width near its bottom edge. A click
-    // that arrives before the window reads its input is lost; click again.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        siginfo_t state{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &state, WEXITED | WNOHANG | WNOWAIT) == 0 && state.si_pid == pid)
+    // that arrives before the window reads its input is lost; click again
+    // while the window is still there.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string still;
+        XSession::Run({"xdotool", "search", "--onlyvisible", "--name", "^Fatal Error!$"}, &still);
+        if (still.empty())
             break;
-        EXPECT_EQ(XSession::Run({"xdotool", "mousemove", "--window", window, "200", "280", "click", "1"}), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XSession::Run({"xdotool", "mousemove", "--window", window, "200", "280", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     Outcome outcome = Wait(pid, 15000);
     EXPECT_TRUE(outcome.ended) << "the window did not close";
