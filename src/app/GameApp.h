@@ -4,6 +4,10 @@
 #pragma once
 
 #include "app/SorviAppBase.h"
+#include "script/ScriptValue.h"
+
+#include <mutex>
+#include <string>
 
 namespace tilvora {
 
@@ -23,11 +27,22 @@ public:
     void OnFocusGained() override;
     void OnFocusLost() override;
     bool IsGamePaused() const override { return pauseCount > 0; }
+    // One game update: the sound player first, so that sounds the widgets
+    // play in this update count from it; then the base update.
+    void TickFrame() override;
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+    // A system value for scripts ("sysvalue"); the empty string for names
+    // not answered here.
+    virtual ScriptValue GetSystemValue(const std::string& name);
+
+    // The selected player's name. Set from the loading thread too (the
+    // profile list selects its player when it is read), hence the lock.
+    std::string GetPlayerName() const;
+    void SetPlayerName(const std::string& name);
 
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
@@ -50,6 +65,8 @@ public:
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    mutable std::mutex playerNameLock_;
+    std::string playerName_;
 };
 
 }  // namespace tilvora

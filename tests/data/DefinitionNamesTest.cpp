@@ -5,14 +5,17 @@
 #include "files/Localization.h"
 #include "files/Parser.h"
 #include "files/XMLParser.h"
+#include "puzzle/PlayRules.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "script/Constants.h"
 #include "script/ScriptValue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -172,12 +175,70 @@ TEST_F(ShippedData, progressionNumbersAgreeWithTheCatalogue)
     }
 }
 
+TEST_F(ShippedData, everyPuzzleButTheFirstTutorialsEarnsHints)
+{
+    // A puzzle starts with "starting_hints" charged icons, none for the first
+    // "puzzles_without_hints" puzzles of the introductory set; the icon after
+    // the charged ones takes a charge from every tile the player reveals.
+    const int maxHints = constants->number("max_hints");
+    const int startingHints = constants->number("starting_hints");
+    const int withoutHints = constants->number("puzzles_without_hints");
+    ASSERT_GE(withoutHints, 1);
+    int puzzlesWithHints = 0;
+    for (int mode = 0; mode < 2; ++mode)
+        for (int set = 0; set < catalogue->GetPuzzleSetCount(mode); ++set)
+            for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p) {
+                const PuzzleInfo* info = catalogue->GetPuzzleInfo(mode, set, p);
+                const std::string label = info->name;
+                const int size = static_cast<int>(info->solution.size());
+                const GridSettings grid = catalogue->gridSettings[size];
+                int tiles = 0;
+                for (const auto& column : info->solution)
+                    tiles += static_cast<int>(std::count_if(column.begin(), column.end(), [](int v) { return v != 0; }));
+
+                const bool noHints = mode == 0 && set == 0 && p < withoutHints;
+                HintCharges charges;
+                charges.Reset(maxHints, grid.hints, noHints ? 0 : startingHints);
+                if (noHints) {
+                    EXPECT_EQ(charges.ChargingIcon(), -1) << label;
+                    EXPECT_EQ(charges.FirstUsable(), -1) << label;
+                    continue;
+                }
+                ++puzzlesWithHints;
+                EXPECT_GE(charges.ChargingIcon(), 0) << label;
+
+                // Played through spending every hint as soon as it is usable:
+                // hints are earned while tiles are left, and what they uncover
+                // (tiles that charge nothing) stays a small share of the picture.
+                int left = tiles;
+                int uncoveredByHints = 0;
+                int earned = 0;
+                while (left > 0) {
+                    for (int icon = charges.FirstUsable(); icon >= 0 && left > 0; icon = charges.FirstUsable()) {
+                        charges.Spend(icon);
+                        const int uncovered = std::min(grid.hintReward, left);
+                        uncoveredByHints += uncovered;
+                        left -= uncovered;
+                    }
+                    if (left == 0)
+                        break;
+                    --left;  // a tile the player reveals
+                    if (charges.AddCharge() >= 0 && left > 0)
+                        ++earned;
+                }
+                EXPECT_GE(earned, 1) << label << ": " << tiles << " tiles, " << grid.hints << " charges a hint";
+                EXPECT_LE(uncoveredByHints * 4, tiles) << label << ": hints uncover more than a quarter";
+            }
+    EXPECT_GT(puzzlesWithHints, 0);
+}
+
 TEST_F(ShippedData, everyScreenTextKeyTakesItsArguments)
 {
     const struct { const char* key; const char* conversions; } keys[] = {
         {"paused", ""}, {"options_title", ""}, {"disable_tips", ""}, {"custom_cursors", ""},
         {"toggle_mode", ""}, {"toggle_numbers", ""}, {"full_screen", ""}, {"stretch_screen", ""},
         {"choose_title", ""}, {"no_name", ""}, {"enter_your_name", ""}, {"credits_time", "dd"},
+        {"credits_time_hour", "dd"}, {"credits_time_minute", "dd"}, {"credits_time_hour_minute", "dd"},
         {"intro_letter_start", "ss"}, {"intro_letter_end", "s"}, {"final_letter_start", "s"},
         {"final_letter_end", ""}, {"unbeaten_puzzle_name", ""}, {"puzzle_time", "dd"},
         {"puzzle_left_click", ""}, {"puzzle_right_click", ""}, {"hints_title", ""}, {"mistakes_title", ""},
@@ -231,13 +292,34 @@ TEST_F(ShippedData, everySetAndPuzzleHasItsTexts)
     }
 }
 
-TEST_F(ShippedData, textsStayWithinSingleByteCharacters)
+TEST_F(ShippedData, noTwoPuzzlesShareADisplayName)
 {
-    // The reader keeps characters up to U+00FF; the shipped texts are plain ASCII.
-    const std::string bytes = ReadData("properties/localization.xml");
-    ASSERT_FALSE(bytes.empty());
-    for (unsigned char ch : bytes)
-        ASSERT_LT(ch, 0x80);
+    std::map<std::string, std::string> owners;  // display name -> puzzle key
+    for (int mode = 0; mode < 2; ++mode)
+        for (int set = 0; set < catalogue->GetPuzzleSetCount(mode); ++set)
+            for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p) {
+                const std::string& key = catalogue->GetPuzzleInfo(mode, set, p)->name;
+                auto [it, fresh] = owners.emplace(GetText(key), key);
+                EXPECT_TRUE(fresh) << key << " and " << it->second << " are both \"" << it->first << "\"";
+            }
+}
+
+TEST_F(ShippedData, definitionFilesBeyondAsciiCarryTheUtf8Mark)
+{
+    // The reader takes a file without a byte-order mark as single bytes, so
+    // a file written as UTF-8 needs the mark once it holds more than ASCII
+    // (or "\xC3\xA9" would read as two characters instead of one U+00E9).
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TILVORA_SOURCE_DIR) / "data" / "properties")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        ++files;
+        const std::string bytes = ReadData("properties/" + entry.path().filename().string());
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+        EXPECT_TRUE(ascii || bytes.rfind("\xEF\xBB\xBF", 0) == 0) << entry.path().filename();
+    }
+    EXPECT_GT(files, 5);
 }
 
 TEST_F(ShippedData, configNamesTheProductAndEveryCursorHotSpot)
