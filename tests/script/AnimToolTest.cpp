@@ -104,16 +104,23 @@ TEST_F(AnimTool, printsEachEventWithTheUpdatesCompletedBeforeIt)
 
 TEST_F(AnimTool, printsSoundsThatReallyPlayAndMusicStarted)
 {
-    const std::string library = R"x(
-        <animation name="main">
-          <sound name="click"/><sound name="click" delay="5"/><sound name="no_such_sound"/>
-          <pause time="10"/><sound name="click" delay="5"/>
-          <play-music name="tune_morning"/><play-music name="no_such_music"/>
-        </animation>)x";
-    EXPECT_EQ(run(withGameData(library) + "main --ticks 20"),
-              "0 sound click\n"
-              "9 sound click\n"
-              "9 music tune_morning\n"
+    // A catalogue of its own: one sound and one tune from the audio fixtures.
+    const std::filesystem::path fixtures = std::filesystem::path(TILVORA_SOURCE_DIR) / "tests/audio/fixtures";
+    std::filesystem::create_directories(folder_ / "data/sounds");
+    std::filesystem::create_directories(folder_ / "data/music");
+    std::filesystem::copy_file(fixtures / "bell.wav", folder_ / "data/sounds/bell.wav");
+    std::filesystem::copy_file(fixtures / "bell.ogg", folder_ / "data/music/tune.ogg");
+    write("data/properties/assets.xml", R"x(<assets><persistent><sound path="sounds" name="bell"/>
+        <music path="music" name="tune"/></persistent></assets>)x");
+    write("lib.xml", R"x(<animations><animation name="main">
+          <sound name="bell"/><sound name="bell" delay="5"/><sound name="no_such_sound"/>
+          <pause time="10"/><sound name="bell" delay="5"/>
+          <play-music name="tune"/><play-music name="no_such_music"/>
+        </animation></animations>)x");
+    EXPECT_EQ(run("--data data --library lib.xml main --ticks 20"),
+              "0 sound bell\n"
+              "9 sound bell\n"
+              "9 music tune\n"
               "9 finished\n");
 }
 
