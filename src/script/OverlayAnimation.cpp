@@ -1,26 +1,24 @@
 // The full-screen overlay animation.
 #include "script/OverlayAnimation.h"
 
-#include "widgets/WidgetManager.h"
-
 namespace tilvora {
 
-OverlayAnimation::OverlayAnimation(const std::string& scriptName) : AnimationWidget(scriptName, 0.0f, 0.0f, true)
+OverlayAnimation::OverlayAnimation(const std::string& scriptName) : AnimationWidget(scriptName, 0, 0, true)
 {
-    SetPriority(kPriority);
+    priority = kPriority;
     overlayThreshold = kPriority;
     mouseVisible = true;
 }
 
 void OverlayAnimation::AddedToManager(WidgetManager* newManager)
 {
-    if (!IsBeingMoved()) {
+    if (newManager) {
+        // The parent's origin on the screen, through every ancestor.
         WidgetRect origin;
-        if (const auto* above = dynamic_cast<const Widget*>(GetParent()))
-            origin = above->ScreenToLocal(0.0f, 0.0f);
-        const int screenWidth = newManager->GetWidth() - 2 * newManager->drawOffsetX;
-        const int screenHeight = newManager->GetHeight() - 2 * newManager->drawOffsetY;
-        Resize(origin.x, origin.y, screenWidth, screenHeight);
+        for (const WidgetContainer* ancestor = GetParent(); ancestor && ancestor != newManager;
+             ancestor = ancestor->GetParent())
+            origin = ancestor->LocalToParent(origin);
+        Resize(-origin.x, -origin.y, newManager->GetWidth(), newManager->GetHeight());
     }
     AnimationWidget::AddedToManager(newManager);
 }

@@ -1,6 +1,6 @@
-// A script-running object that covers the whole screen above everything
-// else: scripts play their overlays in it (pop-up intros and outros, for
-// instance). It removes itself when its script is done.
+// A script-running object that covers the whole screen above everything else:
+// scripts use it to draw over every layer. It removes itself when its script
+// finishes.
 #pragma once
 
 #include "script/AnimationWidget.h"
@@ -11,8 +11,8 @@ namespace tilvora {
 
 class OverlayAnimation : public AnimationWidget {
 public:
-    // Priority and overlay threshold of every overlay: above every sibling
-    // of ordinary priority, after the deferred overlays below it.
+    // Above every sibling of ordinary priority; deferred overlays below this
+    // priority are drawn before it.
     static constexpr int kPriority = 0x40000000;
 
     explicit OverlayAnimation(const std::string& scriptName);
