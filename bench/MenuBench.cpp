@@ -96,13 +96,13 @@ void readLibrary()
 {
     ClearAnimations();
     AnimationStats reader;
-    reader.LoadBuffer(R"(<animations>
+    reader.LoadBuffer(R"x(<animations>
         <animation name="object"><define t="0"/>
           <loop><assign name="literal(t)" value="t+1"/><pause time="1"/></loop></animation>
         <animation name="hover"><define lit="1"/></animation>
         <animation name="leave"><define lit="0"/></animation>
         <animation name="menu"><persist/></animation>
-      </animations>)",
+      </animations>)x",
                       "bench.xml");
 }
 
@@ -196,9 +196,12 @@ void BM_MenuHoverUpdateAndDraw(benchmark::State& state)
         scene.frame();
     }
     long long allocations = 0;
+    long long moveAllocations = 0;
     for (auto _ : state) {
+        const long long beforeMove = allocationCount.load();
         scene.hoverNext();
         const long long before = allocationCount.load();
+        moveAllocations += before - beforeMove;
         scene.manager.UpdateFrame();
         scene.manager.UpdateFrameF(1.0);
         allocations += allocationCount.load() - before;
@@ -207,6 +210,9 @@ void BM_MenuHoverUpdateAndDraw(benchmark::State& state)
     }
     state.counters["allocs/update"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    // The mouse move itself: the widget search and the hover and leave scripts.
+    state.counters["allocs/move"] =
+        benchmark::Counter(static_cast<double>(moveAllocations) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_MenuHoverUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
