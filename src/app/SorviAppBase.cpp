@@ -81,6 +81,9 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     urlOpener_ = platform_.openUrl ? platform_.openUrl : OpenUrlWithSystem;
     screenSaverMode = HasScreenSaverExtension(executable);
     SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
+    SetInfoMessageHandler([this](const std::string& caption, const std::string& text) {
+        ShowMessage(text, caption, false);
+    });
 }
 
 SorviAppBase::~SorviAppBase()
@@ -102,6 +105,7 @@ SorviAppBase::~SorviAppBase()
     WaitForLoadingThread();
     instance_.reset();
     SetFatalMessageHandler(nullptr);
+    SetInfoMessageHandler(nullptr);
     if (gApp == this)
         gApp = nullptr;
     if (GetWidgetApplication() == this)
