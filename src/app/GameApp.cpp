@@ -4,6 +4,8 @@
 #include "audio/CatalogueAudio.h"
 #include "audio/GameAudio.h"
 #include "render/Assets.h"
+#include "render/DrawMode.h"
+#include "render/Graphics.h"
 #include "render/Fonts.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
@@ -41,6 +43,37 @@ GameApp::~GameApp()
     ReleaseAllAssets();
     SetAssetServices({});
     SetFontImageLoader(nullptr);
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+        SetCompositeShader(mode, nullptr);
+    shaders_.clear();   // while the device layer still exists
+}
+
+namespace {
+const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
+}  // namespace
+
+void GameApp::AfterDisplayInit()
+{
+    SorviAppBase::AfterDisplayInit();
+    // Made once (a new device loads them again on their next use); one the
+    // device could not make before is tried again.
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        const std::string name = kBlendShaders[mode - DrawMode::Multiply];
+        Shader* shader = FindShader(name);
+        if (!shader) {
+            std::unique_ptr<Shader> made = Shader::CreateShader(name);
+            shader = made.get();
+            if (made)
+                shaders_[name] = std::move(made);
+        }
+        SetCompositeShader(mode, shader);
+    }
+}
+
+Shader* GameApp::FindShader(const std::string& name) const
+{
+    auto found = shaders_.find(name);
+    return found == shaders_.end() ? nullptr : found->second.get();
 }
 
 void GameApp::Init()

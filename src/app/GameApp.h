@@ -4,6 +4,11 @@
 #pragma once
 
 #include "app/SorviAppBase.h"
+#include "render/Shader.h"
+
+#include <map>
+#include <memory>
+#include <string>
 
 namespace tilvora {
 
@@ -22,12 +27,19 @@ public:
     void OnElementStart(const std::string& name) override;
     void OnFocusGained() override;
     void OnFocusLost() override;
+    // Registers the blend shaders "multiply", "overlay" and "softlight" as
+    // draw modes 2-4 (made once; after a new device they load again).
+    void AfterDisplayInit() override;
     bool IsGamePaused() const override { return pauseCount > 0; }
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+
+    // A shader made by the application, by name (the blend shaders); none
+    // when there is no such shader or the device runs none.
+    Shader* FindShader(const std::string& name) const;
 
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
@@ -50,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    std::map<std::string, std::unique_ptr<Shader>> shaders_;
 };
 
 }  // namespace tilvora
