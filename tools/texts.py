@@ -113,7 +113,7 @@ def constant_groups(layout):
             ("highlight_color_blue", "150"), ("highlight_color_alpha", "56"),
         ]),
         ("play rules, hints, picture reveal and the failed board's shake", [
-            ("max_hints", "3"), ("starting_hints", "0"), ("puzzles_without_hints", "2"),
+            ("max_hints", "3"), ("starting_hints", "1"), ("puzzles_without_hints", "2"),
             ("max_trails_count", "12"), ("shades", str(layout["art_tiles"]["shades"])),
             ("art_reveal_speed", "30"), ("art_reveal_delay", "30"),
             ("explosion_grid_speed_horiz", "14.0"), ("explosion_grid_speed_vert", "10.0"),

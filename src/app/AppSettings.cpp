@@ -40,6 +40,7 @@ void SorviAppBase::OnElementStart(const std::string& name)
     if (name != "settings")
         return;
     dataVersion = GetAttributeInt("version");
+    dataVersionStored = HasAttribute("version");
     musicVolume = GetAttributeInt("music") / 100.0;
     effectsVolume = GetAttributeInt("sfx") / 100.0;
     mouseSpeed = GetAttributeInt("mouse-speed");

@@ -194,16 +194,17 @@ void SorviAppBase::Init()
 
 void SorviAppBase::ReadConfiguration()
 {
-    ConfigFields config{dataFolder, windowTitle, dataVersion};
+    ConfigFields config{dataFolder, windowTitle, dataVersion, dataVersionStored};
     ConfigStats reader(config);
     windowTitle = config.windowTitle;
-    if (config.dataVersion == dataVersion)
+    if (config.dataVersion == dataVersion && config.hasStoredVersion == dataVersionStored)
         return;
-    // A new data version wiped the data folder, settings.xml with it. The
-    // settings are written again at once with the new version: otherwise a
-    // run that does not end in order would leave no version behind, and the
-    // next start would wipe the progress saved meanwhile.
+    // A new data version wiped the data folder, settings.xml with it, or a
+    // version was adopted because none was stored. The settings are written
+    // again at once with it: otherwise a run that does not end in order
+    // would leave no version behind.
     dataVersion = config.dataVersion;
+    dataVersionStored = config.hasStoredVersion;
     if (!screenSaverMode)
         WriteSettings();
 }

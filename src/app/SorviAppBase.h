@@ -218,6 +218,7 @@ public:
     std::int64_t previewParent = 0;
     bool stretchScreen = false;
     int dataVersion = 0;
+    bool dataVersionStored = false;  // "settings.xml" held a version
 
     // Timing.
     int updatePeriodMs = 10;

@@ -1,4 +1,5 @@
-// A decoder the mixer pulls a music track from, a block at a time.
+// A decoder the mixer pulls a music track from, a block at a time. One
+// thread at a time uses it: the mixing thread once the track is playing.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ public:
 
     // Tracker modules: they loop by themselves and are addressed by order.
     virtual bool IsModule() const { return false; }
+    virtual int OrderCount() const { return 0; }
     virtual bool SeekOrder(int /*order*/) { return false; }
     virtual void SetRepeat(bool /*loopForever*/) {}
     virtual void SetAmplify(double /*amplify*/) {}  // 0..100, 50 = as written

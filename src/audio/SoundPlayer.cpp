@@ -72,7 +72,11 @@ void SoundPlayer::StopLoop(int id, double fadeSpeed)
     if (found == loops_.end())
         return;
     Loop& loop = found->second;
-    if (--loop.refCount != 0)
+    // A stop beyond the starts stays at 0: a count below 0 would let a later
+    // start revive the loop with no reference, and no stop could end it.
+    if (loop.refCount > 0)
+        --loop.refCount;
+    if (loop.refCount > 0)
         return;
     if (fadeSpeed > 0.0) {
         loop.fadeStep = -static_cast<float>(fadeSpeed);

@@ -110,16 +110,19 @@ void StreamMusicInterface::start(MusicTrack& track, int offset, bool noLoop, boo
     StreamVoice& voice = *track.voice;
     voice.state = StreamVoice::State::stopped;
     voice.looping = !noLoop;
-    if (voice.Source().IsModule()) {
+    if (voice.IsModule()) {
         // The order number is the offset's low 16 bits; an order the module
-        // does not have (such as that of -1) leaves the position alone.
+        // does not have (such as that of -1) leaves the position alone. A
+        // fade-in with -1 plays the module from its start.
         if (resetModule || offset >= 0)
             voice.SeekOrder(offset & 0xFFFF);
+        else
+            voice.Rewind();
     } else {
         if (offset != -1)
             voice.Rewind();
         if (offset >= 1)
-            voice.SeekFrame(offset / (voice.Source().Channels() * 2));
+            voice.SeekFrame(offset / (voice.Channels() * 2));
     }
     if (hasDevice_)
         voice.Play();
@@ -321,7 +324,7 @@ void StreamMusicInterface::SetAmplify(int id, double amplify)
     std::lock_guard<std::mutex> guard(tracksLock_);
     if (MusicTrack* track = find(id)) {
         std::lock_guard<std::mutex> mixing(mixer_.Lock());
-        track->voice->Source().SetAmplify(amplify);
+        track->voice->SetAmplify(amplify);
     }
 }
 

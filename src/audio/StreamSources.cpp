@@ -145,6 +145,7 @@ public:
     }
 
     bool IsModule() const override { return true; }
+    int OrderCount() const override { return openmpt_module_get_num_orders(module_); }
 
     bool SeekOrder(int order) override
     {

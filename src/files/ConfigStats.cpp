@@ -118,9 +118,13 @@ void ConfigStats::OnElementStart(const std::string& name)
             return;
         int version = 0;
         StringToInt(GetAttribute("version"), version);
-        if (version != fields_.dataVersion) {
-            DeleteFolderTree(fields_.dataFolder, fields_.dataFolder);
+        if (version != fields_.dataVersion || !fields_.hasStoredVersion) {
+            // A lost settings file is not a new data version: wiping then
+            // would erase every player's progress.
+            if (fields_.hasStoredVersion)
+                DeleteFolderTree(fields_.dataFolder, fields_.dataFolder);
             fields_.dataVersion = version;
+            fields_.hasStoredVersion = true;
         }
         return;
     }

@@ -13,6 +13,9 @@ struct ConfigFields {
     std::string dataFolder;   // wiped when the data version changes
     std::string windowTitle;  // set by "title"
     int dataVersion = 0;      // as stored in the settings; replaced by "config"
+    // False when no version was stored (first start, settings lost): the
+    // configuration's version is then adopted without wiping anything.
+    bool hasStoredVersion = false;
 };
 
 class ConfigStats : public Parser {

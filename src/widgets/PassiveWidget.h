@@ -22,7 +22,7 @@ public:
 
     Image* GetImage() const { return image_; }
     // Takes the new image's cel size.
-    void SetImage(Image* image);
+    virtual void SetImage(Image* image);
 
 private:
     AnimationListener* parentListener() const;

@@ -125,18 +125,34 @@ TEST_F(AppStartupTest, aNewDataVersionWipesTheDataFolderAndKeepsTheVersion)
 {
     WriteText(GameFolder() + "/properties/config.xml",
               "<config version=\"2\">\n<title name=\"Other Title\"/>\n</config>\n");
-    for (int storedVersion : {2, 1}) {
-        WriteText(SettingsPath(), "<settings version=\"" + std::to_string(storedVersion) + "\" windowed=\"1\"/>\n");
+    const struct {
+        const char* settings;  // nullptr: no settings file
+        bool wiped;
+    } cases[] = {
+        {"<settings version=\"2\" windowed=\"1\"/>\n", false},  // the same version
+        {"<settings version=\"1\" windowed=\"1\"/>\n", true},   // a new version
+        {"<settings version=\"0\" windowed=\"1\"/>\n", true},   // a stored 0 is a version too
+        // A lost settings file, or one without a version, is no version
+        // change: the configuration's version is adopted and progress kept.
+        {nullptr, false},
+        {"<settings windowed=\"1\"/>\n", false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.settings ? c.settings : "no settings";
+        std::filesystem::remove_all(DataFolder());
+        if (c.settings)
+            WriteText(SettingsPath(), c.settings);
         WriteText(DataFolder() + "profiles.xml", "<profiles/>\n");
         MyGameApp& app = MakeApp();
         app.Init();
         EXPECT_EQ(windows_.lastOptions.title, "Other Title");
-        EXPECT_EQ(std::filesystem::exists(DataFolder() + "profiles.xml"), storedVersion == 2) << storedVersion;
+        EXPECT_EQ(std::filesystem::exists(DataFolder() + "profiles.xml"), !c.wiped) << label;
+        EXPECT_EQ(app.dataVersion, 2) << label;
         // The settings carry the new version at once, so a run that ends out of
         // order does not cause a second wipe at the next start.
         std::string settings = ReadText(SettingsPath());
-        EXPECT_NE(settings.find("version=\"2\""), std::string::npos) << storedVersion;
-        EXPECT_NE(settings.find("in-progress=\"1\""), std::string::npos) << storedVersion;
+        EXPECT_NE(settings.find("version=\"2\""), std::string::npos) << label;
+        EXPECT_NE(settings.find("in-progress=\"1\""), std::string::npos) << label;
         EXPECT_FALSE(app.quitting);
         app_.reset();
     }

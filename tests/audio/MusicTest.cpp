@@ -2,10 +2,15 @@
 // kind of track, play offsets, fades, pause and resume, volumes.
 #include "AudioTestSupport.h"
 
+#include "audio/FrameSource.h"
 #include "audio/Mixer.h"
 #include "audio/StreamMusicInterface.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -36,6 +41,69 @@ struct Channel {
             music.Update();
     }
 };
+
+// A decoder that stops in its first read until the test lets it go on.
+class GatedSource : public FrameSource {
+public:
+    int Channels() const override { return 1; }
+    int SampleRate() const override { return 44100; }
+    int Read(std::int16_t* out, int frames) override
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return released_; });
+        std::fill(out, out + frames, std::int16_t(1000));
+        return frames;
+    }
+    bool SeekFrame(std::int64_t) override { return true; }
+
+    void WaitUntilReading()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [this] { return entered_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+TEST(Mixer, decodingLeavesTheMixerLockFree)
+{
+    Mixer mixer;
+    auto owned = std::make_unique<GatedSource>();
+    GatedSource& source = *owned;
+    StreamVoice voice(std::move(owned));
+    mixer.AddVoice(&voice);
+    {
+        std::lock_guard<std::mutex> guard(mixer.Lock());
+        voice.gain = 1.0f;
+        voice.looping = true;
+        voice.Play();
+    }
+    std::vector<std::int16_t> out(static_cast<std::size_t>(Mixer::kBlockFrames) * kAudioChannels);
+    std::thread pump([&] { mixer.RenderAudio(out.data(), Mixer::kBlockFrames); });
+    source.WaitUntilReading();
+    // The game thread's volume and play calls take this lock; a decode in
+    // progress must not hold it.
+    bool lockFree = mixer.Lock().try_lock();
+    if (lockFree)
+        mixer.Lock().unlock();
+    source.Release();
+    pump.join();
+    mixer.RemoveVoice(&voice);
+    EXPECT_TRUE(lockFree);
+    EXPECT_EQ(out[2 * (Mixer::kBlockFrames - 1)], 1000);  // and the block was still mixed
+}
 
 TEST(MusicBase, doesNothing)
 {
@@ -229,6 +297,13 @@ TEST(StreamMusic, moduleStartsAtTheGivenOrder)
     int high = crossings(20000);
     EXPECT_GT(low, 20);
     EXPECT_NEAR(static_cast<double>(high) / low, 2.0, 0.2);
+
+    // A fade-in with offset -1 plays a module from its start, wherever it was
+    // (a stream goes on where it is instead).
+    channel.music.PlayMusic(1, 1, false);
+    channel.device.Render(5000);
+    channel.music.FadeIn(1, -1, 0.5, false);
+    EXPECT_NEAR(static_cast<double>(crossings(20000)) / low, 1.0, 0.1);
     channel.music.SetAmplify(1, 0.0);
     EXPECT_LT(std::abs(RenderLast(channel.device, 4000).left), 5);
 }

@@ -128,6 +128,25 @@ TEST(SoundPlayer, loopStartedAgainWhileFadingOutComesBack)
     EXPECT_EQ(p.Heard(), 10000);  // faded back in all the way
 }
 
+TEST(SoundPlayer, extraStopsWhileFadingOutDoNotOutliveTheNextStart)
+{
+    Player p;
+    p.player.StartLoop(Player::kTone, 0.0);
+    p.player.StopLoop(Player::kTone, 0.1);
+    p.player.StopLoop(Player::kTone, 0.1);  // one too many, during the fade
+    p.player.StopLoop(Player::kTone, 0.1);
+    p.Updates(3);
+    EXPECT_EQ(p.player.LoopReferences(Player::kTone), 0);
+    p.player.StartLoop(Player::kTone, 0.1);  // revived with one reference
+    EXPECT_EQ(p.player.LoopReferences(Player::kTone), 1);
+    p.Updates(20);
+    EXPECT_EQ(p.Heard(), 10000);
+    p.player.StopLoop(Player::kTone, 0.1);  // so one stop ends it
+    p.Updates(20);
+    EXPECT_EQ(p.Heard(), 0);
+    EXPECT_EQ(p.player.LoopReferences(Player::kTone), 0);
+}
+
 TEST(SoundPlayer, mutedLoopsPlayOnSilently)
 {
     Player p;

@@ -5,12 +5,14 @@
 #include "files/Localization.h"
 #include "files/Parser.h"
 #include "files/XMLParser.h"
+#include "puzzle/PlayRules.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "script/Constants.h"
 #include "script/ScriptValue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -170,6 +172,63 @@ TEST_F(ShippedData, progressionNumbersAgreeWithTheCatalogue)
         ASSERT_GE(mistakes, 1) << size;
         EXPECT_EQ(mistakes % static_cast<int>(std::sqrt(mistakes)), 0) << "mistakes of grid " << size;
     }
+}
+
+TEST_F(ShippedData, everyPuzzleButTheFirstTutorialsEarnsHints)
+{
+    // A puzzle starts with "starting_hints" charged icons, none for the first
+    // "puzzles_without_hints" puzzles of the introductory set; the icon after
+    // the charged ones takes a charge from every tile the player reveals.
+    const int maxHints = constants->number("max_hints");
+    const int startingHints = constants->number("starting_hints");
+    const int withoutHints = constants->number("puzzles_without_hints");
+    ASSERT_GE(withoutHints, 1);
+    int puzzlesWithHints = 0;
+    for (int mode = 0; mode < 2; ++mode)
+        for (int set = 0; set < catalogue->GetPuzzleSetCount(mode); ++set)
+            for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p) {
+                const PuzzleInfo* info = catalogue->GetPuzzleInfo(mode, set, p);
+                const std::string label = info->name;
+                const int size = static_cast<int>(info->solution.size());
+                const GridSettings grid = catalogue->gridSettings[size];
+                int tiles = 0;
+                for (const auto& column : info->solution)
+                    tiles += static_cast<int>(std::count_if(column.begin(), column.end(), [](int v) { return v != 0; }));
+
+                const bool noHints = mode == 0 && set == 0 && p < withoutHints;
+                HintCharges charges;
+                charges.Reset(maxHints, grid.hints, noHints ? 0 : startingHints);
+                if (noHints) {
+                    EXPECT_EQ(charges.ChargingIcon(), -1) << label;
+                    EXPECT_EQ(charges.FirstUsable(), -1) << label;
+                    continue;
+                }
+                ++puzzlesWithHints;
+                EXPECT_GE(charges.ChargingIcon(), 0) << label;
+
+                // Played through spending every hint as soon as it is usable:
+                // hints are earned while tiles are left, and what they uncover
+                // (tiles that charge nothing) stays a small share of the picture.
+                int left = tiles;
+                int uncoveredByHints = 0;
+                int earned = 0;
+                while (left > 0) {
+                    for (int icon = charges.FirstUsable(); icon >= 0 && left > 0; icon = charges.FirstUsable()) {
+                        charges.Spend(icon);
+                        const int uncovered = std::min(grid.hintReward, left);
+                        uncoveredByHints += uncovered;
+                        left -= uncovered;
+                    }
+                    if (left == 0)
+                        break;
+                    --left;  // a tile the player reveals
+                    if (charges.AddCharge() >= 0 && left > 0)
+                        ++earned;
+                }
+                EXPECT_GE(earned, 1) << label << ": " << tiles << " tiles, " << grid.hints << " charges a hint";
+                EXPECT_LE(uncoveredByHints * 4, tiles) << label << ": hints uncover more than a quarter";
+            }
+    EXPECT_GT(puzzlesWithHints, 0);
 }
 
 TEST_F(ShippedData, everyScreenTextKeyTakesItsArguments)

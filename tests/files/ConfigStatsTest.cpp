@@ -80,15 +80,19 @@ TEST_F(ConfigStatsTest, dataVersionDecidesTheWipe)
     const struct {
         const char* configElement;
         int storedVersion;
+        bool versionStored;
         bool wiped;
         int versionAfter;
     } cases[] = {
-        {"<config>", 4, false, 4},                  // no version: never wipes
-        {"<config version=\"4\">", 4, false, 4},    // same version
-        {"<config version=\"5\">", 4, true, 5},     // changed
-        {"<config version=\"3\">", 0, true, 3},     // the very first start
-        {"<config version=\"0x10\">", 16, false, 16},
-        {"<config version=\"\">", 2, true, 0},      // present but empty reads as 0
+        {"<config>", 4, true, false, 4},                  // no version: never wipes
+        {"<config version=\"4\">", 4, true, false, 4},    // same version
+        {"<config version=\"5\">", 4, true, true, 5},     // changed
+        {"<config version=\"3\">", 0, true, true, 3},     // a stored 0 differs too
+        {"<config version=\"0x10\">", 16, true, false, 16},
+        {"<config version=\"\">", 2, true, true, 0},      // present but empty reads as 0
+        // Nothing stored (first start, lost settings): adopted, nothing wiped.
+        {"<config version=\"3\">", 0, false, false, 3},
+        {"<config>", 0, false, false, 0},
     };
     for (const auto& c : cases) {
         ScratchFolder scratch;
@@ -96,6 +100,7 @@ TEST_F(ConfigStatsTest, dataVersionDecidesTheWipe)
         ConfigFields fields;
         fields.dataFolder = data.string();
         fields.dataVersion = c.storedVersion;
+        fields.hasStoredVersion = c.versionStored;
         ConfigStats reader(fields, std::string(c.configElement) + "</config>", "config.xml");
 
         EXPECT_EQ(!fs::exists(data), c.wiped) << c.configElement;

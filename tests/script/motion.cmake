@@ -1,0 +1,4 @@
+tilvora_test(script_motion_test LABEL unit
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CurvesTest.cpp
+  LIBS tilvora_script)
