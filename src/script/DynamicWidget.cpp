@@ -10,6 +10,7 @@
 #include "script/Random.h"
 #include "render/Assets.h"
 #include "script/CommandAttributes.h"
+#include "script/Controllers.h"
 #include "script/Curves.h"
 #include "script/ScriptCommand.h"
 #include "script/ScriptShaders.h"
@@ -710,7 +711,7 @@ void DynamicWidget::DrawWithColour(Graphics& graphics, const FloatColor& colour,
 
 void DynamicWidget::Draw(Graphics& graphics)
 {
-    if (!GetImage() || opacity <= 0)
+    if (!hasContent() || opacity <= 0)
         return;
     if (!recursiveClipping) {
         const FRect clip = ownClip();
@@ -961,7 +962,7 @@ bool DynamicWidget::HandleObjectCommand(const CommandAttributes& attributes)
     } else if (word == "fade-to-frame") {
         FadeToFrame(attributes.GetInt("frame"), attributes.GetReal("time", 20.0f), CurveFromCommand(attributes));
     } else {
-        return false;
+        return HandleMotionCommand(*this, attributes);
     }
     return true;
 }

@@ -239,10 +239,13 @@ public:
     static void DrawWithColour(Graphics& graphics, const FloatColor& colour, const std::function<void()>& draw);
 
 protected:
+    // Something to draw: an image here, text in the text objects.
+    virtual bool hasContent() const { return GetImage() != nullptr; }
     // The effective clip of this object in its own coordinates.
     FRect ownClip() const;
     // Draws the current image (or the crossfade picture) with the mask,
-    // composite, tessellation or transform path.
+    // composite, tessellation or transform path; the text objects draw their
+    // text instead. The colour is already set.
     virtual void drawImage(Graphics& graphics);
     void drawCel(Graphics& graphics, Image* image, int cel);
     void composeCrossfade(Image* image);

@@ -341,6 +341,58 @@ TEST(DynamicWidgetTransform, FlipAndNothingToDo)
     EXPECT_FALSE(object.HasDrawTransform());  // every step skipped again
 }
 
+// ---------------------------------------------------------------- hit test
+
+TEST(DynamicWidgetHitTest, ThroughTheInverseTransformClipAndPixels)
+{
+    PlainImage box(40, 20);
+    DynamicWidget turned(0, 0, &box);
+    *turned.GetProperty("angle") = 90;  // about (20, 10): now covers x 10..30, y -10..30
+    EXPECT_TRUE(turned.HitTest(20, -5));
+    EXPECT_TRUE(turned.HitTest(12, 25));
+    EXPECT_FALSE(turned.HitTest(2, 10));
+    EXPECT_FALSE(turned.HitTest(38, 10));
+    *turned.GetProperty("rel_clip_y1") = 0;  // the clip cuts before the transform is undone
+    EXPECT_FALSE(turned.HitTest(20, -5));
+    EXPECT_TRUE(turned.HitTest(20, 5));
+
+    // A transparent and an opaque pixel; without pixel checks both hit.
+    ImageSurface pixels;
+    const std::uint32_t texels[2] = {0x00000000u, 0xFF102030u};
+    pixels.SetPixels(false, texels, 2, 1);
+    DynamicWidget picture(0, 0, &pixels);
+    EXPECT_FALSE(picture.HitTest(0.5f, 0.5f));
+    EXPECT_TRUE(picture.HitTest(1.5f, 0.5f));
+    EXPECT_FALSE(picture.HitTest(2.5f, 0.5f));
+    picture.checkPixels = false;
+    EXPECT_TRUE(picture.HitTest(0.5f, 0.5f));
+    picture.checkPixels = true;
+    picture.opacity = 0;
+    EXPECT_FALSE(picture.HitTest(1.5f, 0.5f));
+}
+
+class RecordingButtons : public ButtonListener {
+public:
+    void ButtonPressedCode(int id, int code) override { log.push_back("press " + std::to_string(id) + " " + std::to_string(code)); }
+    void ButtonDepressed(int id) override { log.push_back("depress " + std::to_string(id)); }
+    void ButtonEntered(int id) override { log.push_back("enter " + std::to_string(id)); }
+    void ButtonLeft(int id) override { log.push_back("leave " + std::to_string(id)); }
+    std::vector<std::string> log;
+};
+
+TEST(DynamicWidgetMouse, NoticesGoToTheButtonListenerWithTheObjectNumber)
+{
+    PlainImage box(40, 20);
+    DynamicWidget object(0, 0, &box);
+    RecordingButtons buttons;
+    object.buttonListener = &buttons;
+    const std::string number = std::to_string(object.GetId());
+    object.MouseEnter();
+    object.MouseDown(5, 5, 1);
+    object.MouseLeave();
+    EXPECT_EQ(buttons.log, (std::vector<std::string>{"enter " + number, "press " + number + " 1", "leave " + number}));
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST(DynamicWidgetCommands, AppearanceCommandsSetTheirState)

@@ -1,4 +1,5 @@
 tilvora_test(script_motion_test LABEL unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurvesTest.cpp
-  LIBS tilvora_script)
+    ${CMAKE_CURRENT_LIST_DIR}/ControllersTest.cpp
+  LIBS tilvora_script tilvora_widgets)

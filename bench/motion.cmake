@@ -1,0 +1,3 @@
+tilvora_bench(bench_motion
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MotionBench.cpp
+  LIBS tilvora_script tilvora_widgets)

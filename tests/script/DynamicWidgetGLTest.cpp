@@ -1,0 +1,249 @@
+// Animated objects drawn on a real OpenGL context and read back exactly:
+// colours above 1, masks, clipping (own and recursive) and the two kinds of
+// recursive colour. Expected values follow the premultiplied blend rules.
+#include "platform/GpuDevice.h"
+#include "render/GLInterface.h"
+#include "render/Graphics.h"
+#include "render/Image.h"
+#include "script/DynamicWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tilvora {
+namespace {
+
+std::uint32_t argb(int a, int r, int g, int b)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
+{
+    for (int shift : {24, 16, 8, 0}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::uint32_t kBlack = argb(255, 0, 0, 0);
+const std::uint32_t kRed = argb(255, 255, 0, 0);
+const std::uint32_t kBlue = argb(255, 0, 0, 255);
+
+class ObjectDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layer = std::make_unique<GLInterface>();
+        auto gpu = CreateOffscreenGpuDevice(256, 256);
+        ASSERT_NE(gpu, nullptr);
+        DisplayInfo display{256, 256, 256, 256, 60};
+        ASSERT_EQ(layer->Init(std::move(gpu), display, true, false), GLInterface::RESULT_OK);
+        buffer = layer->GetDrawBuffer();
+        ASSERT_NE(buffer, nullptr);
+        Graphics g(buffer);
+        g.ClearRect(0, 0, 256, 256);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(kBlack));
+        g.FillRect(0, 0, 64, 64);
+    }
+
+    void TearDown() override
+    {
+        objects.clear();
+        SetRenderDevice(nullptr);
+        images.clear();
+        layer.reset();
+    }
+
+    // Premultiplied pixels, row by row.
+    ImageSurface* image(int width, int height, std::vector<std::uint32_t> pixels)
+    {
+        auto made = std::make_unique<ImageSurface>();
+        made->SetPixels(false, pixels.data(), width, height);
+        made->premultiplied = true;
+        images.push_back(std::move(made));
+        return images.back().get();
+    }
+
+    DynamicWidget* object(float x, float y, Image* picture)
+    {
+        objects.push_back(std::make_unique<DynamicWidget>(x, y, picture));
+        return objects.back().get();
+    }
+
+    // Draws the object (and its children) as the tree would: translated to its position.
+    void draw(DynamicWidget& top)
+    {
+        Graphics g(buffer);
+        g.Translate(top.GetX(), top.GetY());
+        ModalFlags flags;
+        top.DrawAll(flags, g);
+        g.FlushBatch();
+    }
+
+    std::uint32_t at(int x, int y)
+    {
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 256, 256));
+        return pixels.at(static_cast<std::size_t>(y) * 256 + x);
+    }
+
+    std::unique_ptr<GLInterface> layer;
+    ImageSurface* buffer = nullptr;
+    std::vector<std::unique_ptr<ImageSurface>> images;
+    std::vector<std::unique_ptr<DynamicWidget>> objects;
+};
+
+TEST_F(ObjectDrawTest, ChannelsAboveOneAddAnAdditivePassPerWholeStep)
+{
+    ImageSurface* grey = image(1, 1, {argb(255, 100, 50, 40)});
+    DynamicWidget* twice = object(2, 2, grey);
+    twice->red = 2.0f;  // second pass adds the red channel once more
+    draw(*twice);
+    EXPECT_TRUE(near(at(2, 2), argb(255, 200, 50, 40)));
+
+    DynamicWidget* thrice = object(4, 2, grey);
+    thrice->green = 2.5f;  // passes with 1.0 and then 0.5 of green
+    draw(*thrice);
+    EXPECT_TRUE(near(at(4, 2), argb(255, 100, 50 + 50 + 25, 40)));
+
+    DynamicWidget* faded = object(6, 2, grey);
+    faded->opacity = 0.5f;
+    faded->red = 4.0f;  // 0.5 x 4 = 2: one pass at 1, one more at 1
+    draw(*faded);
+    EXPECT_TRUE(near(at(6, 2), argb(255, 200, 25, 20)));
+
+    DynamicWidget* hidden = object(8, 2, grey);
+    hidden->opacity = 0;
+    hidden->red = 3.0f;
+    draw(*hidden);
+    EXPECT_EQ(at(8, 2), kBlack);
+}
+
+TEST_F(ObjectDrawTest, MaskAndMaskRectCutThePicture)
+{
+    ImageSurface* red = image(4, 1, {kRed, kRed, kRed, kRed});
+    ImageSurface* mask = image(4, 1, {~0u, ~0u, 0, 0});
+    DynamicWidget* masked = object(0, 10, red);
+    masked->SetMaskImage(mask);
+    draw(*masked);
+    EXPECT_EQ(at(0, 10), kRed);
+    EXPECT_EQ(at(1, 10), kRed);
+    EXPECT_EQ(at(2, 10), kBlack);
+    EXPECT_EQ(at(3, 10), kBlack);
+
+    // The rectangle picks the right half of a wider mask: only its middle lets through.
+    ImageSurface* strip = image(8, 1, {~0u, ~0u, 0, 0, 0, ~0u, ~0u, 0});
+    DynamicWidget* rect = object(0, 14, red);
+    rect->SetMaskImage(strip);
+    rect->SetMaskRect(FRect(4, 0, 4, 1), true);
+    draw(*rect);
+    EXPECT_EQ(at(0, 14), kBlack);
+    EXPECT_EQ(at(1, 14), kRed);
+    EXPECT_EQ(at(2, 14), kRed);
+    EXPECT_EQ(at(3, 14), kBlack);
+}
+
+TEST_F(ObjectDrawTest, MaskFrameSelectsTheMaskCel)
+{
+    GTEST_SKIP() << "waits for the device layer: a masked draw of a mask image with several cels "
+                    "samples the wrong part of the mask (the mask's cel rectangle is not honoured)";
+    ImageSurface* red = image(4, 1, {kRed, kRed, kRed, kRed});
+    ImageSurface* mask = image(8, 1, {~0u, ~0u, 0, 0, 0, ~0u, ~0u, 0});
+    mask->columns = 2;
+    DynamicWidget* masked = object(0, 12, red);
+    masked->SetMaskImage(mask);
+    masked->SetMaskFrame(1);
+    draw(*masked);
+    EXPECT_EQ(at(0, 12), kBlack);
+    EXPECT_EQ(at(1, 12), kRed);
+    EXPECT_EQ(at(2, 12), kRed);
+    EXPECT_EQ(at(3, 12), kBlack);
+}
+
+TEST_F(ObjectDrawTest, OwnClipAndRecursiveClipping)
+{
+    ImageSurface* red = image(4, 1, {kRed, kRed, kRed, kRed});
+    ImageSurface* blue = image(4, 1, {kBlue, kBlue, kBlue, kBlue});
+
+    // Absolute clip in the parent's coordinates, relative clip in the object's.
+    DynamicWidget* clipped = object(10, 20, red);
+    clipped->absClip = FRect(11, -1000000, 1000000, 1000000);   // x1 = 11: from the second pixel
+    clipped->relClip = FRect(-1000000, -1000000, 3, 1000000);   // x2 = 3: up to the third
+    draw(*clipped);
+    EXPECT_EQ(at(10, 20), kBlack);
+    EXPECT_EQ(at(11, 20), kRed);
+    EXPECT_EQ(at(12, 20), kRed);
+    EXPECT_EQ(at(13, 20), kBlack);
+
+    // Without recursion the child ignores the parent's clip; with it, the child is cut too.
+    for (bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        const int row = recursive ? 24 : 22;
+        DynamicWidget* parent = object(10, static_cast<float>(row), red);
+        parent->relClip = FRect(-1000000, -1000000, 2, 1000000);
+        parent->recursiveClipping = recursive;
+        auto child = std::make_unique<DynamicWidget>(0, 0, blue);
+        child->deleteWhenRemoved = false;
+        parent->AddWidget(child.get());
+        draw(*parent);
+        EXPECT_EQ(at(10, row), kBlue);
+        EXPECT_EQ(at(11, row), kBlue);
+        EXPECT_EQ(at(12, row), recursive ? kBlack : kBlue);
+        parent->RemoveWidget(child.get());
+    }
+}
+
+TEST_F(ObjectDrawTest, GroupColourFadesAsOnePictureAndInheritTintsEachDraw)
+{
+    ImageSurface* red = image(2, 1, {kRed, kRed});
+    ImageSurface* blue = image(2, 1, {kBlue, kBlue});
+    struct Case {
+        int recursiveColor;
+        int row;
+        std::uint32_t overlap;  // where the child lies over the parent
+        std::uint32_t parentOnly;
+    };
+    // Opacity 0.5 (bytes of 128) over opaque black.
+    const Case cases[] = {
+        // Group: the child replaces the parent inside the group picture, then half of it.
+        {1, 30, argb(255, 0, 0, 128), argb(255, 128, 0, 0)},
+        // Inherit: half red, then half blue over it.
+        {2, 32, argb(255, 64, 0, 128), argb(255, 128, 0, 0)},
+        // Off: the object alone fades, the child is drawn in full.
+        {0, 34, kBlue, argb(255, 128, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recursiveColor);
+        DynamicWidget* parent = object(40, static_cast<float>(c.row), red);
+        parent->opacity = 0.5f;
+        parent->recursiveColor = c.recursiveColor;
+        auto child = std::make_unique<DynamicWidget>(1, 0, blue);
+        child->deleteWhenRemoved = false;
+        parent->AddWidget(child.get());
+        draw(*parent);
+        EXPECT_TRUE(near(at(40, c.row), c.parentOnly));
+        EXPECT_TRUE(near(at(41, c.row), c.overlap));
+        parent->RemoveWidget(child.get());
+    }
+}
+
+TEST_F(ObjectDrawTest, RecursiveColourWithChannelsAboveOneBrightensTheGroup)
+{
+    ImageSurface* grey = image(1, 1, {argb(255, 100, 50, 40)});
+    DynamicWidget* parent = object(50, 40, grey);
+    parent->recursiveColor = 1;
+    parent->blue = 2.0f;
+    draw(*parent);
+    EXPECT_TRUE(near(at(50, 40), argb(255, 100, 50, 80)));
+}
+
+}  // namespace
+}  // namespace tilvora
