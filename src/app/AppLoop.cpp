@@ -221,7 +221,7 @@ void SorviAppBase::TickFrame()
     if (!minimised)
         widgetManager_->UpdateFrame();
     if (audio_)
-        audio_->Update();
+        audio_->UpdateMusic();
 }
 
 void SorviAppBase::TickSmooth(double fraction)

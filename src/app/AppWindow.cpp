@@ -327,6 +327,8 @@ void SorviAppBase::HandleMouseMessage(const WindowEvent& event)
     int x = event.x;
     int y = event.y;
     widgetManager_->WindowToGame(x, y);
+    mouseX = x;
+    mouseY = y;
     if (!mouseInside) {
         mouseInside = true;
         RefreshCursor();

@@ -7,11 +7,13 @@
 #include "render/DrawMode.h"
 #include "render/Graphics.h"
 #include "render/Fonts.h"
+#include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tilvora {
 
@@ -74,6 +76,52 @@ Shader* GameApp::FindShader(const std::string& name) const
 {
     auto found = shaders_.find(name);
     return found == shaders_.end() ? nullptr : found->second.get();
+}
+
+void GameApp::TickFrame()
+{
+    if (GameAudio* audio = GetAudio())
+        audio->Player().Update();
+    SorviAppBase::TickFrame();
+}
+
+namespace {
+
+// System values that only name the platform. This build runs on Linux, so
+// "windows" is false and "linux" is answered too.
+constexpr std::pair<const char*, bool> platformFlags[] = {
+    {"debug", false}, {"windows", false}, {"linux", true}, {"mac", false},
+    {"ios", false}, {"appstore_enabled", false}, {"gamecenter_available", false},
+};
+
+}  // namespace
+
+ScriptValue GameApp::GetSystemValue(const std::string& name)
+{
+    if (name == "support_shader") {
+        GLInterface* display = GetDisplay();
+        return ScriptValue(display != nullptr && display->ShadersSupported());
+    }
+    if (name == "mouse_x")
+        return ScriptValue(mouseX);
+    if (name == "mouse_y")
+        return ScriptValue(mouseY);
+    for (const auto& [flagName, value] : platformFlags)
+        if (name == flagName)
+            return ScriptValue(value);
+    return ScriptValue(std::string());
+}
+
+std::string GameApp::GetPlayerName() const
+{
+    std::lock_guard<std::mutex> guard(playerNameLock_);
+    return playerName_;
+}
+
+void GameApp::SetPlayerName(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(playerNameLock_);
+    playerName_ = name;
 }
 
 void GameApp::Init()

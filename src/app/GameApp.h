@@ -5,9 +5,11 @@
 
 #include "app/SorviAppBase.h"
 #include "render/Shader.h"
+#include "script/ScriptValue.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tilvora {
@@ -31,11 +33,22 @@ public:
     // draw modes 2-4 (made once; after a new device they load again).
     void AfterDisplayInit() override;
     bool IsGamePaused() const override { return pauseCount > 0; }
+    // One game update: the sound player first, so that sounds the widgets
+    // play in this update count from it; then the base update.
+    void TickFrame() override;
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+    // A system value for scripts ("sysvalue"); the empty string for names
+    // not answered here.
+    virtual ScriptValue GetSystemValue(const std::string& name);
+
+    // The selected player's name. Set from the loading thread too (the
+    // profile list selects its player when it is read), hence the lock.
+    std::string GetPlayerName() const;
+    void SetPlayerName(const std::string& name);
 
     // A shader made by the application, by name (the blend shaders); none
     // when there is no such shader or the device runs none.
@@ -63,6 +76,8 @@ public:
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
     std::map<std::string, std::unique_ptr<Shader>> shaders_;
+    mutable std::mutex playerNameLock_;
+    std::string playerName_;
 };
 
 }  // namespace tilvora

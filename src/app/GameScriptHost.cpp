@@ -1,6 +1,7 @@
 // What scripts see of the game.
 #include "app/GameScriptHost.h"
 
+#include "app/GameApp.h"
 #include "files/Localization.h"
 #include "puzzle/PlayerState.h"
 #include "render/Assets.h"
@@ -10,6 +11,16 @@ namespace tilvora {
 std::string GameScriptHost::LocalizedText(const std::string& key)
 {
     return GetText(key);
+}
+
+std::string GameScriptHost::PlayerName()
+{
+    return app_.GetPlayerName();
+}
+
+ScriptValue GameScriptHost::SystemValue(const std::string& name)
+{
+    return app_.GetSystemValue(name);
 }
 
 VariableTable* GameScriptHost::PlayerGlobals()

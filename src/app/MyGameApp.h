@@ -22,7 +22,7 @@ public:
     ProfileManager* GetProfiles() const { return profiles_.get(); }
 
 private:
-    GameScriptHost scriptHost_;
+    GameScriptHost scriptHost_{*this};
     std::unique_ptr<ProfileManager> profiles_;
 };
 

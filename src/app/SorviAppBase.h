@@ -267,6 +267,8 @@ public:
     // Input and cursor.
     bool hiddenForCrash = false;
     bool mouseInside = false;
+    int mouseX = 0;  // the last mouse position, in game coordinates
+    int mouseY = 0;
     int mouseSpeed = 0;
     int systemMouseSpeed = 10;
     bool customCursors = false;

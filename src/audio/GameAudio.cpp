@@ -134,8 +134,13 @@ void GameAudio::ResumeMusicChannel()
 
 void GameAudio::Update()
 {
-    ++updates_;
     player_->Update();
+    UpdateMusic();
+}
+
+void GameAudio::UpdateMusic()
+{
+    ++updates_;
     music_->Update();
     voice_->Update();
     ambience_->Update();

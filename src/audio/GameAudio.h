@@ -75,10 +75,13 @@ public:
     void PauseMusicChannel();   // every track of the music channel
     void ResumeMusicChannel();  // re-applies the music volume and resumes them
 
-    // Once per game update: the sound player, then the fades of all three channels.
+    // Once per game update: the sound player, then the fades of all three
+    // channels. The application runs the two halves itself: the sound player
+    // before the widgets, the music after them.
     void Update();
+    void UpdateMusic();
     void StopAllMusic();  // all three channels, at exit
-    // Game updates seen so far.
+    // Music updates seen so far.
     std::uint64_t UpdateCount() const { return updates_; }
 
 private:
