@@ -74,6 +74,18 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
     return true;
 }
 
+void SorviAppBase::WidgetLeavingTree(Widget* widget)
+{
+    for (const auto& [id, shown] : dialogs_) {
+        if (shown == widget) {
+            // Already on its way out: only the registry and the modal layer
+            // are undone here.
+            CloseDialog(id, false, false);
+            return;
+        }
+    }
+}
+
 bool SorviAppBase::OpenUrl(const std::string& url, bool quitAfter)
 {
     if (!pendingUrl.empty() && pendingUrl == url)

@@ -368,6 +368,11 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
     if (onMainThread) {
+        // The box took the mouse and the keyboard: a key released meanwhile
+        // would otherwise stay down.
+        windowSystem_->CaptureMouse(false);
+        if (widgetManager_)
+            widgetManager_->ReleaseHeldKeys();
         ctrlDown = false;
         altDown = false;
         shiftDown = false;

@@ -113,6 +113,9 @@ public:
     virtual bool CloseDialog(int id);
     virtual bool CloseDialog(int id, bool removeWidget, bool deleteWidget);
     virtual int CountDialogs() const { return static_cast<int>(dialogs_.size()); }
+    // A registered dialog that leaves the tree another way (a menu removing
+    // itself, a widget deleted outright) leaves the registry with it.
+    void WidgetLeavingTree(Widget* widget) override;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}

@@ -79,6 +79,8 @@ void WidgetManager::detachSubtree(Widget* widget)
 
 void WidgetManager::detachOne(Widget* widget)
 {
+    if (application)
+        application->WidgetLeavingTree(widget);
     if (PointerState* pointer = FindPointer(widget->pointerId)) {
         if (pointer->overWidget == widget) {
             pointer->overWidget = nullptr;
@@ -524,10 +526,8 @@ void WidgetManager::GotAppFocus()
     MarkDirty();
 }
 
-void WidgetManager::LostAppFocus()
+void WidgetManager::ReleaseHeldKeys()
 {
-    for (auto& entry : pointers)
-        entry.second->buttonsDown = 0;
     for (int key = 0; key < 255; ++key) {
         if (!keyDown[key])
             continue;
@@ -535,6 +535,13 @@ void WidgetManager::LostAppFocus()
         if (focusWidget)
             focusWidget->KeyUp(key);
     }
+}
+
+void WidgetManager::LostAppFocus()
+{
+    for (auto& entry : pointers)
+        entry.second->buttonsDown = 0;
+    ReleaseHeldKeys();
     appHasFocus = false;
     if (focusWidget)
         focusWidget->LostFocus();
