@@ -1,7 +1,7 @@
 """Names of the sounds and music tracks, shared by the audio generator and
 the asset catalogue writer."""
 
-from art_common import grid_sizes, load_layout
+from art_common import all_sets, grid_sizes, load_layout
 
 # Played by the logo screen: loaded with the intro group, released with it.
 INTRO_SOUNDS = ["whoosh", "bounce", "land"]
@@ -12,8 +12,12 @@ GAME_SOUNDS = (["Glow", "Bell", "Highlight", "Button"]
                + ["reveal%d" % n for n in grid_sizes(load_layout())]
                + ["tile", "mark", "mistake", "hint", "explode", "chime", "pop", "page"])
 
-# Set music as sets.xml names it: two Ogg Vorbis streams and one tracker
-# module (see make_audio.py).
-MUSIC = list(load_layout()["music"]["tracks"])
-OGG_MUSIC = MUSIC[:2]
-MODULE_MUSIC = MUSIC[2:]
+
+def set_music(set_name):
+    """The music name sets.xml gives a set: every set has a tune of its own
+    (a tracker module, see make_audio.py)."""
+    return "tune_" + set_name
+
+
+# Every set's tune, listed in sets.xml or not, in set order.
+MUSIC = [set_music(name) for _, _, name, _ in all_sets(load_layout())]

@@ -8,6 +8,7 @@
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/GpuDevice.h"
+#include "platform/TextEncoding.h"
 #include "render/Font.h"
 #include "render/Fonts.h"
 #include "render/GLInterface.h"
@@ -58,7 +59,8 @@ int runText(const std::vector<std::string>& args)
     }
     const std::string& catalogue = args[0];
     const std::string& fontName = args[1];
-    const std::string text = unescape(args[2]);
+    // The command line is UTF-8; the fonts draw the 8-bit text it maps to.
+    const std::string text = TextFromUtf8(unescape(args[2]));
     const std::string& out = args[3];
     int wrapWidth = 0;
     if (args.size() == 5) {
@@ -126,6 +128,8 @@ int runText(const std::vector<std::string>& args)
                 std::fprintf(stderr, "tilvora-tool text: cannot write '%s'\n", out.c_str());
                 status = 1;
             } else {
+                if (text.find('?') != std::string::npos && unescape(args[2]).find('?') == std::string::npos)
+                    std::fprintf(stderr, "tilvora-tool text: characters beyond U+00FF are drawn as '?'\n");
                 std::printf("%s: %dx%d, font height %g, ascent %g, line spacing %g\n", out.c_str(), width, height,
                             font->GetHeight(), font->GetAscent(), font->GetLineSpacing());
             }

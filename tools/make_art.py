@@ -72,10 +72,10 @@ def const(name, default):
 STATE_COUNT = 4  # cel 0 normal, 1 mouse over, 2 pressed, 3 disabled (or "selected")
 
 
-def plate(w, h, base, state, radius=RADIUS):
+def plate(w, h, base, state, radius=RADIUS, hover=0.12, shine_alpha=40):
     """One cel of a raised button plate."""
     if state == 1:
-        base = lighten(base, 0.12)
+        base = lighten(base, hover)
     elif state == 2:
         base = darken(base, 0.12)
     elif state == 3:
@@ -85,7 +85,8 @@ def plate(w, h, base, state, radius=RADIUS):
     bw, bh = w - 2 * pad, h - 2 * pad
     body = rounded(bw, bh, rgba(darken(base, 0.25)), radius)
     top = rounded(bw - 4, bh - 6, rgba(base), max(radius - 2, 2))
-    shine = rounded(bw - 8, (bh - 6) // 2, rgba(WHITE, 40 if state != 3 else 20), max(radius - 4, 2))
+    shine = rounded(bw - 8, (bh - 6) // 2, rgba(WHITE, shine_alpha if state != 3 else shine_alpha // 2),
+                    max(radius - 4, 2))
     dy = 2 if state == 2 else 0
     paste(img, body, pad, pad + 1)
     paste(img, top, pad + 2, pad + 1 + dy)
@@ -93,14 +94,45 @@ def plate(w, h, base, state, radius=RADIUS):
     return drop_shadow(img, (0, 2), 2, 70)
 
 
-def plate_sheet(w, h, base, overlay=None):
+def plate_sheet(w, h, base, overlay=None, **look):
     cels = []
     for s in range(STATE_COUNT):
-        c = plate(w, h, base, s)
+        c = plate(w, h, base, s, **look)
         if overlay is not None:
             overlay(c, s)
         cels.append(c)
     return sheet(cels)
+
+
+def contrast(a, b):
+    """Contrast ratio of two colours by their relative luminance (1 to 21)."""
+    def luminance(c):
+        lin = [v / 255 / 12.92 if v <= 10 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+# The white caption font on a caption plate keeps at least this contrast in
+# the normal, mouse-over and pressed cels (4.5 is the least for small text).
+CAPTION_CONTRAST = 4.6
+CAPTION_LOOK = {"hover": 0.05, "shine_alpha": 12}
+
+
+def caption_plate_colour(base):
+    """The plate colour nearest to base on which white captions read: darkened
+    in small steps until the lightest part of every enabled cel (the mouse-over
+    cel under its shine) keeps CAPTION_CONTRAST."""
+    for step in range(101):
+        c = darken(base, step / 100)
+        lightest = mix(lighten(c, CAPTION_LOOK["hover"]), WHITE, CAPTION_LOOK["shine_alpha"] / 255)
+        if contrast(WHITE, lightest) >= CAPTION_CONTRAST:
+            return c
+    return BLACK
+
+
+def caption_plate_sheet(w, h, base):
+    return plate_sheet(w, h, caption_plate_colour(base), **CAPTION_LOOK)
 
 
 def text_overlay(text, size, color=WHITE):
@@ -667,7 +699,7 @@ def menu_assets():
                ("button_ok", ACCENT), ("button_yes", ACCENT), ("button_no", INK_SOFT),
                ("button_cancel", INK_SOFT), ("button_quit", RED), ("button_delete", RED)]
     for name, color in primary:
-        declare(g, "images/ui", name, plate_sheet(160, 46, color), cols=STATE_COUNT)
+        declare(g, "images/ui", name, caption_plate_sheet(160, 46, color), cols=STATE_COUNT)
     declare(g, "images/ui", "menubutton", plate_sheet(190, 38, PAPER2), cols=STATE_COUNT)
 
     pw, ph = LAYOUT["image_sizes"]["profile_btn"]

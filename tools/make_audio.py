@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Synthesises every sound effect and music track of the game.
 
-- Sound effects: 16-bit mono WAV files at 22050 Hz under data/sounds.
-- Two music tracks as Ogg Vorbis streams (rendered here, encoded by oggenc
-  from vorbis-tools with a fixed stream serial) under data/music.
-- One music track as a four-channel tracker module ("M.K." layout), whose
-  bytes this script writes itself, under data/music.
+- Sound effects: 16-bit mono WAV files at 22050 Hz under data/sounds (the
+  ones longer than a second as Ogg Vorbis, encoded by oggenc from
+  vorbis-tools with a fixed stream serial). Every sound ends in a fade, so
+  none stops with a click.
+- Music: one tune per puzzle set, each a four-channel tracker module ("M.K."
+  layout) whose bytes this script writes itself, under data/music. Each runs
+  for more than two minutes before it starts over.
 
-Every track is a seamless loop: notes that ring past the end of the loop are
-folded back onto its start. Same bytes on every run.
+Same bytes on every run.
 
     /usr/bin/python3 tools/make_audio.py [--out DIR]
 """
@@ -24,10 +25,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy as np  # noqa: E402
 
 import audio_names  # noqa: E402
+import texts  # noqa: E402
 from art_common import out_dir, parse_out, seeded  # noqa: E402
 
 SR = 22050          # sound effects
-MSR = 44100         # music streams
 
 
 def note_hz(midi):
@@ -47,6 +48,43 @@ def fade_edges(x, ms=4, sr=SR):
         x[:k] *= ramp
         x[-k:] *= ramp[::-1]
     return x
+
+
+def fade_tail(x, seconds, sr=SR):
+    """A half-cosine fade over the last seconds: the sound dies away instead
+    of stopping."""
+    k = min(len(x), int(sr * seconds))
+    if k > 1:
+        x[-k:] *= 0.5 * (1 + np.cos(np.linspace(0, np.pi, k)))
+    return x
+
+
+def reveal_seconds(size):
+    """How long the picture reveal of an N x N board runs: its last cell
+    starts 20 x N + art_reveal_delay ticks in and takes art_reveal_speed
+    ticks to appear (100 ticks a second)."""
+    layout = audio_names.load_layout()
+    constants = dict(pair for _, pairs in texts.constant_groups(layout) for pair in pairs)
+    ticks = 20 * size + int(constants["art_reveal_delay"]) + int(constants["art_reveal_speed"])
+    return ticks / 100.0
+
+
+def reveal_sound(size, k):
+    """A rising arpeggio that rings to the end of the reveal and a little past
+    it; bigger boards get more notes, spread over the longer reveal."""
+    chords = [60, 64, 67, 72, 76, 79, 84]
+    notes = chords[:3 + k]
+    total = reveal_seconds(size) + 0.4
+    buf = np.zeros(int(total * SR))
+    last_start = 0.5 * reveal_seconds(size)
+    for i, m in enumerate(notes):
+        start = last_start * i / (len(notes) - 1)
+        ring = total - start
+        # each note has fallen by about 30 dB when the sound ends
+        mix_at(buf, tone(note_hz(m), ring, ((1, 1), (2, 0.35), (3, 0.12)), 0.006, 3.4 / ring),
+               int(start * SR))
+    mix_at(buf, 0.5 * tone(note_hz(48), total, ((1, 1), (2, 0.2)), 0.02, 2.5 / total), 0)
+    return normalize(fade_tail(buf, 0.6), 0.75)
 
 
 def write_wav(path, x, sr=SR, channels=1):
@@ -106,10 +144,10 @@ def sfx():
     t = np.linspace(0, 1, len(n))
     sweep = np.array(lowpass(n, 0.08)) * np.sin(np.pi * t) ** 2
     out["whoosh"] = normalize(sweep, 0.6)
-    out["bounce"] = normalize(tone(330, 0.3, ((1, 1), (2, 0.25)), 0.002, 9, glide=150)
-                              + 0.5 * tone(90, 0.3, ((1, 1),), 0.001, 18), 0.8)
-    out["land"] = normalize(tone(180, 0.45, ((1, 1), (2, 0.3)), 0.002, 7, glide=90)
-                            + 0.6 * tone(60, 0.45, ((1, 1),), 0.001, 10), 0.8)
+    out["bounce"] = normalize(tone(330, 0.42, ((1, 1), (2, 0.25)), 0.002, 9, glide=140)
+                              + 0.5 * tone(90, 0.42, ((1, 1),), 0.001, 18), 0.8)
+    out["land"] = normalize(tone(180, 0.6, ((1, 1), (2, 0.3)), 0.002, 7, glide=80)
+                            + 0.6 * tone(60, 0.6, ((1, 1),), 0.001, 10), 0.8)
     glow = np.zeros(int(1.0 * SR))
     for i, m in enumerate((84, 88, 91, 96)):
         mix_at(glow, tone(note_hz(m), 0.7, ((1, 1), (2, 0.2), (3, 0.05)), 0.004, 5), int(i * 0.07 * SR))
@@ -121,22 +159,14 @@ def sfx():
         int(0.07 * SR), 0.001, 90)
     out["Button"] = normalize(click, 0.5)
 
-    # solved puzzles: a rising arpeggio, longer and fuller for bigger boards
-    chords = [60, 64, 67, 72, 76, 79, 84]
+    # solved puzzles: the sound lasts as long as the picture takes to appear
     for k, size in enumerate(audio_names.grid_sizes(audio_names.load_layout())):
-        notes = chords[:3 + k]
-        dur = 1.2 + 0.3 * k
-        buf = np.zeros(int((dur + 0.2 * len(notes)) * SR))
-        for i, m in enumerate(notes):
-            mix_at(buf, tone(note_hz(m), dur, ((1, 1), (2, 0.35), (3, 0.12)), 0.006, 2.6),
-                   int(i * 0.11 * SR))
-        mix_at(buf, 0.5 * tone(note_hz(48), dur + 0.4, ((1, 1), (2, 0.2)), 0.02, 1.8), 0)
-        out["reveal%d" % size] = normalize(fade_edges(buf, 20), 0.75)
+        out["reveal%d" % size] = reveal_sound(size, k)
 
     out["tile"] = normalize(tone(660, 0.14, ((1, 1), (2, 0.4), (3, 0.15)), 0.002, 28), 0.45)
     out["mark"] = normalize(tone(300, 0.09, ((1, 1), (2, 0.2)), 0.001, 45)
                             + 0.3 * lowpass(noise(0.09, rng), 0.3) * env(int(0.09 * SR), 0.001, 50), 0.4)
-    out["mistake"] = normalize(tone(110, 0.35, ((1, 1), (2, 0.6), (3, 0.4), (4, 0.3)), 0.005, 8, glide=92), 0.6)
+    out["mistake"] = normalize(tone(110, 0.5, ((1, 1), (2, 0.6), (3, 0.4), (4, 0.3)), 0.005, 8, glide=88), 0.6)
     hint = np.zeros(int(0.7 * SR))
     for i, m in enumerate((79, 84, 88, 91, 96)):
         mix_at(hint, tone(note_hz(m), 0.35, ((1, 1), (2, 0.15)), 0.002, 10), int(i * 0.05 * SR))
@@ -150,7 +180,8 @@ def sfx():
 
     os.makedirs(os.path.join(out_dir(), "sounds"), exist_ok=True)
     for name in audio_names.INTRO_SOUNDS + audio_names.GAME_SOUNDS:
-        x = fade_edges(np.array(out[name], dtype=float))
+        x = np.array(out[name], dtype=float)
+        x = fade_tail(fade_edges(x), min(0.25, 0.3 * len(x) / SR))
         for ext in ("wav", "ogg"):
             old = os.path.join(out_dir(), "sounds", name + "." + ext)
             if os.path.exists(old):
@@ -171,112 +202,34 @@ def encode(wav, ogg, title, quality):
                     "-o", ogg, wav], check=True)
 
 
-# --- music streams -------------------------------------------------------------------
-
-def pluck(freq, dur, bright=0.5):
-    n = int(dur * MSR)
-    t = np.arange(n) / MSR
-    x = (np.sin(2 * np.pi * freq * t) + bright * 0.5 * np.sin(4 * np.pi * freq * t)
-         + bright * 0.2 * np.sin(6 * np.pi * freq * t))
-    return x * env(n, 0.004, 3.2, MSR)
-
-
-def pad(freqs, dur):
-    n = int(dur * MSR)
-    t = np.arange(n) / MSR
-    x = np.zeros(n)
-    for i, f in enumerate(freqs):
-        for det in (-0.15, 0.15):
-            x += np.sin(2 * np.pi * (f + det) * t + i) + 0.25 * np.sin(4 * np.pi * (f + det) * t)
-    a = np.minimum(1.0, t / 0.6) * np.minimum(1.0, (dur - t) / 0.8)
-    return x * np.clip(a, 0, 1) / len(freqs)
-
-
-def render_loop(length_s, events):
-    """events: (start seconds, mono samples, pan -1..1). Wraps around."""
-    n = int(round(length_s * MSR))
-    buf = np.zeros((n, 2))
-    for start, x, pan in events:
-        s = int(round(start * MSR))
-        left = np.sqrt((1 - pan) / 2)
-        right = np.sqrt((1 + pan) / 2)
-        idx = (np.arange(len(x)) + s) % n
-        np.add.at(buf[:, 0], idx, x * left)
-        np.add.at(buf[:, 1], idx, x * right)
-    return buf
-
-
-def song(name, bpm, beats_per_bar, progression, scale, seed, melody_oct=72):
-    rng = seeded(seed)
-    beat = 60.0 / bpm
-    bar = beat * beats_per_bar
-    events = []
-    for bi, chord in enumerate(progression):
-        t0 = bi * bar
-        events.append((t0, 0.22 * pad([note_hz(m) for m in chord], bar + 0.8), 0.0))
-        events.append((t0, 0.30 * pluck(note_hz(chord[0] - 12), bar * 0.9, 0.2), -0.1))
-        if beats_per_bar == 4:
-            events.append((t0 + 2 * beat, 0.22 * pluck(note_hz(chord[0] - 12), bar * 0.45, 0.2), -0.1))
-        # the melody: chord tones and scale steps, half a beat at a time
-        steps = beats_per_bar * 2
-        prev = chord[-1] + 12
-        for k in range(steps):
-            if rng.random() < 0.35:
-                continue
-            pool = [m + 12 for m in chord] + [m for m in scale if abs(m - prev) <= 4]
-            m = rng.choice(pool)
-            while m < melody_oct - 5:
-                m += 12
-            while m > melody_oct + 9:
-                m -= 12
-            prev = m
-            dur = beat * (1.5 if rng.random() < 0.3 else 0.9)
-            events.append((t0 + k * beat / 2, 0.20 * pluck(note_hz(m), dur, 0.6), 0.25 if k % 2 else -0.25))
-        # a soft tick on every beat
-        for k in range(beats_per_bar):
-            tick = np.array([rng.uniform(-1, 1) for _ in range(int(0.03 * MSR))])
-            tick = tick * env(len(tick), 0.001, 120, MSR) * (0.05 if k else 0.08)
-            events.append((t0 + k * beat, tick, 0.4))
-    length = bar * len(progression)
-    buf = render_loop(length, events)
-    buf = buf / np.max(np.abs(buf)) * 0.7
-    return buf
-
-
-def write_ogg(name, buf):
-    os.makedirs(os.path.join(out_dir(), "music"), exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        wav = os.path.join(tmp, name + ".wav")
-        pcm = (np.clip(buf, -1, 1) * 32000).astype("<i2")
-        data = pcm.tobytes()
-        with open(wav, "wb") as f:
-            f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
-            f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, MSR, MSR * 4, 4, 16))
-            f.write(b"data" + struct.pack("<I", len(data)) + data)
-        encode(wav, os.path.join(out_dir(), "music", name + ".ogg"), name, 0)
-
-
-def streams():
-    C, Am, F, G = [60, 64, 67], [57, 60, 64], [53, 57, 60], [55, 59, 62]
-    Dm = [50, 53, 57]
-    major = [60, 62, 64, 67, 69, 72, 74, 76, 79, 81]
-    morning = song("morning", 96, 4, [C, Am, F, G, C, Am, Dm, G], major, "morning")
-    Fm7, Em7, Dm7, Cm7 = [53, 57, 60, 64], [52, 55, 59, 62], [50, 53, 57, 60], [48, 52, 55, 59]
-    evening = song("evening", 76, 3, [Fm7, Em7, Dm7, Cm7, Fm7, Em7, Dm7, G + [65]], major, "evening", 69)
-    names = audio_names.OGG_MUSIC
-    write_ogg(names[0], morning)
-    write_ogg(names[1], evening)
-
-
-# --- tracker module --------------------------------------------------------------------
+# --- tracker modules ---------------------------------------------------------------------
+#
+# Every set has its own tune: a four-channel "M.K." module written byte by
+# byte. Channel 0 bass, 1 chords (arpeggio effect or broken chords), 2 the
+# melody, 3 drums. A tune is a song form of sections (A, B, C, intro, outro);
+# each section is one or two 64-row patterns of four bars, and the melody of
+# every repeat is composed anew, so that the whole tune runs for more than
+# two minutes before the module starts over.
 
 PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
            428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
            214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113]
 
+SCALES = {
+    "major": [0, 2, 4, 5, 7, 9, 11],
+    "minor": [0, 2, 3, 5, 7, 8, 10],
+    "dorian": [0, 2, 3, 5, 7, 9, 10],
+    "mixolydian": [0, 2, 4, 5, 7, 9, 10],
+    "lydian": [0, 2, 4, 6, 7, 9, 11],
+}
+
+CYCLE = 32        # bytes of one cycle of the lead, chord and pluck samples
+BASS_CYCLE = 128  # the bass sample: a longer cycle sounds two octaves lower
+MIN_TUNE_SECONDS = 120
+
 
 def period(note):
-    """note 0 = C-1 ... 35 = B-3"""
+    """note 0 = C-1 ... 35 = B-3 (with a 32-byte cycle, note 12 sounds as C4)"""
     return PERIODS[max(0, min(35, note))]
 
 
@@ -284,63 +237,230 @@ def s8(x):
     return bytes(int(round(max(-1.0, min(1.0, v)) * 120)) & 0xFF for v in x)
 
 
-def module_samples():
-    rng = seeded("clockwork")
-    n = 32
+def cycle(partials, n=CYCLE):
     t = np.arange(n) / n
-    lead = np.sin(2 * np.pi * t) * 0.7 + np.sin(4 * np.pi * t) * 0.25 + np.sin(6 * np.pi * t) * 0.1
-    tb = np.arange(128) / 128
-    bass = 2 * np.abs(2 * (tb - np.floor(tb + 0.5))) - 1
-    # a plucked tone: a decaying cycle, not looped
-    m = 3200
+    x = np.zeros(n)
+    for k, a in partials:
+        x += a * np.sin(2 * np.pi * k * t)
+    return x / np.max(np.abs(x))
+
+
+# name: partials of the looped lead and chord waves, the bass shape, the pluck's decay
+TIMBRES = {
+    "flute": ((1, 1.0), (2, 0.12), (3, 0.05)),
+    "reed": ((1, 1.0), (2, 0.5), (3, 0.35), (4, 0.2), (5, 0.12)),
+    "bright": ((1, 1.0), (2, 0.6), (3, 0.45), (4, 0.3), (5, 0.25), (6, 0.15), (7, 0.1)),
+    "hollow": ((1, 1.0), (3, 0.33), (5, 0.2), (7, 0.14)),
+    "soft": ((1, 1.0), (2, 0.25)),
+    "organ": ((1, 1.0), (2, 0.7), (4, 0.35), (8, 0.15)),
+}
+
+
+def bass_cycle(shape):
+    t = np.arange(BASS_CYCLE) / BASS_CYCLE
+    if shape == "triangle":
+        x = 2 * np.abs(2 * (t - np.floor(t + 0.5))) - 1
+    elif shape == "round":
+        x = np.sin(2 * np.pi * t) + 0.3 * np.sin(4 * np.pi * t) + 0.1 * np.sin(6 * np.pi * t)
+    else:  # "saw", softened
+        x = sum(((-1) ** (k + 1)) * np.sin(2 * np.pi * k * t) / k for k in range(1, 9))
+    return x / np.max(np.abs(x))
+
+
+def pluck_sample(partials, decay):
+    m = 4000
     tt = np.arange(m)
-    pl = (np.sin(2 * np.pi * tt / 32) + 0.3 * np.sin(4 * np.pi * tt / 32)) * np.exp(-tt / 900.0)
-    pl[:2] = 0
-    hat = np.array([rng.uniform(-1, 1) for _ in range(900)]) * np.exp(-np.arange(900) / 150.0)
-    hat[:2] = 0
-    # name, data, volume, loop start, loop length (bytes; 2 = no loop)
+    x = np.zeros(m)
+    for k, a in partials:
+        x += a * np.sin(2 * np.pi * k * tt / CYCLE)
+    x = x / np.max(np.abs(x)) * np.exp(-tt / decay)
+    x[:2] = 0
+    x[-64:] *= np.linspace(1, 0, 64)
+    return x
+
+
+def drum_samples(rng):
+    n = 1400
+    t = np.arange(n) / 16574.0  # the playback rate of note 24 (period 214)
+    f = 140 * np.exp(-t * 18) + 45
+    kick = np.sin(2 * np.pi * np.cumsum(f) / 16574.0) * np.exp(-t * 14)
+    hat = np.array([rng.uniform(-1, 1) for _ in range(700)]) * np.exp(-np.arange(700) / 110.0)
+    noise = np.array([rng.uniform(-1, 1) for _ in range(1600)])
+    sn = (0.6 * noise * np.exp(-np.arange(1600) / 320.0)
+          + 0.5 * np.sin(2 * np.pi * np.arange(1600) * 190 / 16574.0) * np.exp(-np.arange(1600) / 200.0))
+    for x in (kick, hat, sn):
+        x[:1] = 0
+        x[-32:] *= np.linspace(1, 0, 32)
+    return kick, hat, sn
+
+
+def tune_samples(spec, rng):
+    """(name, bytes, volume, loop start, loop length); a loop length of 2 is no loop."""
+    lead = cycle(TIMBRES[spec["lead"]])
+    chord = cycle(TIMBRES[spec["chord"]])
+    bass = bass_cycle(spec["bass"])
+    pl = pluck_sample(TIMBRES[spec["pluck"]], spec.get("decay", 900))
+    kick, hat, snare = drum_samples(rng)
     return [
-        ("lead", s8(lead), 40, 0, n),
-        ("bass", s8(bass), 48, 0, n),
-        ("pluck", s8(pl), 52, 0, 2),
-        ("tick", s8(hat * 0.6), 30, 0, 2),
+        ("lead", s8(lead * 0.9), 44, 0, CYCLE),
+        ("chord", s8(chord * 0.8), 30, 0, CYCLE),
+        ("bass", s8(bass * 0.9), 50, 0, BASS_CYCLE),  # the loop is the whole cycle
+        ("pluck", s8(pl), 48, 0, 2),
+        ("kick", s8(kick * 0.95), 52, 0, 2),
+        ("hat", s8(hat * 0.5), 26, 0, 2),
+        ("snare", s8(snare * 0.7), 36, 0, 2),
     ]
 
 
-def module_patterns():
-    # notes as C-1 = 0; the tune is in C, two bars per chord at speed 6
-    prog = [(12, 16, 19), (9, 12, 16), (5, 9, 12), (7, 11, 14)]
-    rng = seeded("clockwork tune")
+LEAD, CHORD, BASS, PLUCK, KICK, HAT, SNARE = 1, 2, 3, 4, 5, 6, 7
+
+
+def chord_notes(root, scale, degree, seventh=False):
+    """Notes (C-1 = 0 scale, key root 0..11) of the triad on a scale degree."""
+    steps = SCALES[scale]
+    out = []
+    for k in ((0, 2, 4, 6) if seventh else (0, 2, 4)):
+        i = degree + k
+        out.append(root + steps[i % 7] + 12 * (i // 7))
+    return out
+
+
+def scale_notes(root, scale, low, high):
+    return [n for n in range(low, high + 1) if (n - root) % 12 in SCALES[scale]]
+
+
+def melody_bar(rng, chord, pool, prev, beats, rows_per_beat, density, style):
+    """(row, note, length in rows) of one bar's melody."""
+    notes = []
+    row = 0
+    rows = beats * rows_per_beat
+    chord_pcs = {n % 12 for n in chord}
+    while row < rows:
+        step = rows_per_beat // 2 if rng.random() < density else rows_per_beat
+        if style == "long" and rng.random() < 0.5:
+            step = rows_per_beat * 2
+        step = min(step, rows - row)
+        if rng.random() < 0.18 and row:
+            row += step
+            continue
+        strong = row % rows_per_beat == 0
+        near = [n for n in pool if abs(n - prev) <= (5 if strong else 3)] or pool
+        if strong:
+            near = [n for n in near if n % 12 in chord_pcs] or near
+        n = rng.choice(near)
+        notes.append((row, n, step))
+        prev = n
+        row += step
+    return notes, prev
+
+
+def tune_pattern(spec, chords, rng, variant):
+    """One pattern of four bars; chords is four chords (lists of notes)."""
+    beats = spec["beats"]
+    rpb = spec["rows_per_beat"]
+    bar_rows = beats * rpb
+    rows = [[None] * 4 for _ in range(64)]
+    root = spec["root"]
+    pool = scale_notes(root, spec["scale"], 14 + root % 12 // 6, 30)
+    prev = pool[len(pool) // 2]
+    calm = variant in ("intro", "outro")
+    for b, chord in enumerate(chords):
+        r0 = b * bar_rows
+        # bass: root on the first beat, fifth or octave on the others
+        bass_root = 12 + chord[0] % 12
+        for beat in range(beats):
+            if calm and beat % 2:
+                continue
+            note = bass_root if beat % 2 == 0 else bass_root + (7 if spec["bass_walk"] and beat == 1 else 12)
+            if note > 23:
+                note -= 12
+            rows[r0 + beat * rpb][0] = (BASS, note, None)
+        # chords: a held arpeggio, or broken chords on the pluck
+        if spec["chords"] == "arpeggio":
+            lo = chord[0] + 12 if chord[0] + 12 <= 24 else chord[0]
+            arp = ((chord[1] - chord[0]) % 12 << 4) | ((chord[2] - chord[0]) % 12)
+            for beat in range(0, beats, 2):
+                rows[r0 + beat * rpb][1] = (CHORD, lo, (0x0, arp))
+        else:
+            order = [0, 1, 2, 1] if spec["chords"] == "broken" else [0, 2, 1, 2]
+            every = rpb if calm else max(1, rpb // 2)
+            for k, r in enumerate(range(0, bar_rows, every)):
+                rows[r0 + r][1] = (PLUCK, 12 + chord[order[k % 4]] % 12 + 12 * (k % 2 == 0 and 1 or 0), None)
+        # melody (rests in the intro's first bars)
+        if not (variant == "intro" and b < 2):
+            notes, prev = melody_bar(rng, chord, pool, prev, beats, rpb, spec["density"],
+                                     "long" if calm else spec["melody"])
+            for r, n, length in notes:
+                vol = 0x30 if r % rpb == 0 else 0x28
+                rows[r0 + r][2] = (LEAD, n, (0xC, vol if not calm else vol - 8))
+                end = r0 + r + length - 1
+                if length > 2 and end < 64 and rows[end][2] is None:
+                    rows[end][2] = (0, None, (0xC, 0x10))
+        # drums
+        if spec["drums"] != "none" and not (variant == "intro" and b == 0):
+            for beat in range(beats):
+                rr = r0 + beat * rpb
+                if beat == 0 or (beats == 4 and beat == 2 and spec["drums"] == "beat"):
+                    rows[rr][3] = (KICK, 24, None)
+                elif spec["drums"] == "beat" and beat in (1, 3):
+                    rows[rr][3] = (SNARE, 24, None)
+                elif not calm:
+                    rows[rr][3] = (HAT, 26, (0xC, 0x18))
+                if not calm and rpb >= 2 and spec["drums"] in ("beat", "ticks"):
+                    if rows[rr + rpb // 2][3] is None:
+                        rows[rr + rpb // 2][3] = (HAT, 28, (0xC, 0x0C))
+    if bar_rows * 4 < 64:
+        # shorter bars (three beats): the pattern breaks after its four bars
+        last = bar_rows * 4 - 1
+        cell = rows[last][0]
+        rows[last][0] = (cell[0], cell[1], (0xD, 0)) if cell else (0, None, (0xD, 0))
+    return rows
+
+
+def song_form(spec):
+    """Order of sections; each entry (section letter, repeat number)."""
+    return spec["form"]
+
+
+def tune(spec):
+    rng = seeded("tune " + spec["name"])
+    root, scale = spec["root"], spec["scale"]
+    sections = {}
+    for letter, degrees in spec["sections"].items():
+        sections[letter] = [[chord_notes(root, scale, d, spec.get("sevenths", False)) for d in bar]
+                            for bar in degrees]
     patterns = []
-    for p in range(4):
-        rows = [[None] * 4 for _ in range(64)]
-        for r in range(64):
-            chord = prog[(r // 16 + p) % 4]
-            # channel 0: bass on every quarter, on the root and fifth
-            if r % 8 == 0:
-                rows[r][0] = (2, chord[0], None)
-            elif r % 8 == 4:
-                rows[r][0] = (2, chord[0] + 7, None)
-            # channel 1: arpeggio of the chord an octave up, every two rows
-            if r % 2 == 0:
-                rows[r][1] = (3, chord[(r // 2) % 3] + 12, 0x20 if r % 4 else 0x28)
-            # channel 2: the lead line, chord tones with a few passing notes
-            if r % 4 == 0 and rng.random() < 0.8:
-                step = rng.choice([0, 2, 4, 7, 9]) if p % 2 else rng.choice([0, 4, 7])
-                rows[r][2] = (1, 12 + (chord[0] % 12) + step, 0x24)
-            # channel 3: ticks
-            if r % 4 == 2:
-                rows[r][3] = (4, 24, None)
-            elif r % 8 == 0:
-                rows[r][3] = (4, 30, 0x30)
-        patterns.append(rows)
-    return patterns
+    order = []
+    for letter, repeat in spec["form"]:
+        variant = "intro" if letter == "I" else "outro" if letter == "O" else "main"
+        for half in sections[letter]:
+            patterns.append(tune_pattern(spec, half, rng, variant))
+            order.append(len(patterns) - 1)
+    # tempo on the first row of every pattern: speed on channel 2, beats per
+    # minute on channel 3 (their notes keep the sample's own volume)
+    for rows in patterns:
+        for ch, value in ((2, spec["speed"]), (3, spec["bpm"])):
+            cell = rows[0][ch]
+            rows[0][ch] = (cell[0], cell[1], (0xF, value)) if cell else (0, None, (0xF, value))
+    return patterns, order
 
 
-def write_module(name):
-    samples = module_samples()
+def tune_seconds(spec, patterns, order):
+    rows = 0
+    for p in order:
+        rows += next((r + 1 for r in range(64) if patterns[p][r][0] and patterns[p][r][0][2] == (0xD, 0)), 64)
+    return rows * spec["speed"] * 2.5 / spec["bpm"]
+
+
+def write_tune(spec):
+    rng = seeded("samples " + spec["name"])
+    samples = tune_samples(spec, rng)
+    patterns, order = tune(spec)
+    seconds = tune_seconds(spec, patterns, order)
+    assert seconds >= MIN_TUNE_SECONDS, (spec["name"], seconds)
+    assert len(order) <= 128 and len(patterns) <= 64
     out = bytearray()
-    out += name.encode("ascii")[:20].ljust(20, b"\0")
+    out += spec["title"].encode("ascii")[:20].ljust(20, b"\0")
     for i in range(31):
         if i < len(samples):
             sname, data, vol, ls, ll = samples[i]
@@ -348,8 +468,6 @@ def write_module(name):
             out += struct.pack(">HBBHH", len(data) // 2, 0, vol, ls // 2, max(1, ll // 2))
         else:
             out += b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)
-    patterns = module_patterns()
-    order = [0, 1, 2, 3, 0, 1, 2, 3]
     out += bytes([len(order), 127])
     out += bytes(order + [0] * (128 - len(order)))
     out += b"M.K."
@@ -359,23 +477,111 @@ def write_module(name):
                 if cell is None:
                     out += b"\0\0\0\0"
                     continue
-                smp, note, vol = cell
-                per = period(note)
-                eff, param = (0xC, vol) if vol is not None else (0, 0)
+                smp, note, effect = cell
+                per = period(note) if note is not None else 0
+                eff, param = effect if effect is not None else (0, 0)
                 out += bytes([(smp & 0xF0) | (per >> 8), per & 0xFF, ((smp & 0x0F) << 4) | eff, param])
     for _, data, _, _, _ in samples:
         out += data
     os.makedirs(os.path.join(out_dir(), "music"), exist_ok=True)
-    with open(os.path.join(out_dir(), "music", name + ".mod"), "wb") as f:
+    with open(os.path.join(out_dir(), "music", spec["name"] + ".mod"), "wb") as f:
         f.write(bytes(out))
+    return seconds
+
+
+def _form(*letters):
+    return [(l, i) for i, l in enumerate(letters)]
+
+
+# Every set's own tune. root: key (0 = C); sections: per half of a section,
+# the scale degrees (0 = I) of its four bars.
+TUNES = [
+    dict(name="tune_introduction", title="First Steps", root=0, scale="major", bpm=92, speed=6, beats=4,
+         rows_per_beat=4, lead="flute", chord="soft", bass="round", pluck="soft", chords="broken",
+         drums="ticks", density=0.25, melody="short", bass_walk=False,
+         sections={"I": [[0, 3, 4, 0]], "A": [[0, 5, 3, 4], [0, 5, 1, 4]], "B": [[3, 0, 3, 4], [5, 3, 1, 4]],
+                   "C": [[5, 2, 3, 0], [1, 4, 0, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "A", "O")),
+    dict(name="tune_garden", title="The Garden", root=7, scale="major", bpm=100, speed=6, beats=4,
+         rows_per_beat=4, lead="flute", chord="soft", bass="round", pluck="hollow", chords="broken",
+         drums="ticks", density=0.35, melody="short", bass_walk=True,
+         sections={"I": [[0, 3, 0, 4]], "A": [[0, 3, 4, 0], [5, 3, 1, 4]], "B": [[3, 4, 2, 5], [1, 4, 0, 4]],
+                   "C": [[5, 5, 3, 3], [1, 1, 4, 4]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "B", "A", "O")),
+    dict(name="tune_farmyard", title="The Farmyard", root=2, scale="mixolydian", bpm=116, speed=6, beats=4,
+         rows_per_beat=4, lead="reed", chord="reed", bass="saw", pluck="reed", chords="broken",
+         drums="beat", density=0.5, melody="short", bass_walk=True,
+         sections={"I": [[0, 6, 3, 0]], "A": [[0, 0, 6, 3], [0, 3, 4, 0]], "B": [[3, 3, 0, 0], [6, 3, 4, 4]],
+                   "C": [[4, 3, 0, 6], [4, 3, 4, 0]], "O": [[6, 3, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "A", "B", "A", "O")),
+    dict(name="tune_kitchen", title="The Kitchen", root=5, scale="major", bpm=120, speed=6, beats=3,
+         rows_per_beat=4, lead="soft", chord="soft", bass="round", pluck="soft", chords="waltz",
+         drums="ticks", density=0.3, melody="short", bass_walk=False,
+         sections={"I": [[0, 4, 0, 4]], "A": [[0, 3, 4, 0], [0, 3, 1, 4]], "B": [[5, 1, 4, 0], [5, 2, 3, 4]],
+                   "C": [[3, 3, 0, 5], [1, 4, 0, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "C", "B", "B", "A", "A", "O")),
+    dict(name="tune_harbour", title="The Harbour", root=9, scale="dorian", bpm=96, speed=6, beats=3,
+         rows_per_beat=4, lead="hollow", chord="hollow", bass="triangle", pluck="hollow", chords="waltz",
+         drums="pulse", density=0.25, melody="long", bass_walk=False, decay=1400,
+         sections={"I": [[0, 0, 6, 6]], "A": [[0, 6, 3, 0], [0, 2, 6, 4]], "B": [[2, 6, 3, 0], [5, 6, 4, 4]],
+                   "C": [[3, 3, 0, 0], [6, 6, 4, 0]], "O": [[6, 3, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "C", "A", "A", "O")),
+    dict(name="tune_carnival", title="The Carnival", root=0, scale="major", bpm=126, speed=6, beats=4,
+         rows_per_beat=4, lead="bright", chord="organ", bass="saw", pluck="bright", chords="arpeggio",
+         drums="beat", density=0.55, melody="short", bass_walk=True,
+         sections={"I": [[0, 4, 0, 4]], "A": [[0, 0, 4, 4], [4, 4, 0, 0]], "B": [[3, 0, 4, 0], [3, 0, 1, 4]],
+                   "C": [[5, 3, 1, 4], [5, 3, 4, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "C", "A", "B", "A", "A", "O")),
+    dict(name="tune_observatory", title="The Observatory", root=4, scale="lydian", bpm=72, speed=6, beats=4,
+         rows_per_beat=4, lead="soft", chord="flute", bass="round", pluck="soft", chords="arpeggio",
+         drums="none", density=0.1, melody="long", bass_walk=False, sevenths=False,
+         sections={"I": [[0, 1, 0, 1]], "A": [[0, 1, 0, 4], [0, 1, 5, 4]], "B": [[5, 1, 3, 4], [5, 2, 3, 4]],
+                   "C": [[2, 5, 1, 0], [3, 1, 4, 0]], "O": [[1, 0, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "A", "O")),
+    dict(name="tune_sketchbook", title="The Sketchbook", root=10, scale="major", bpm=96, speed=6, beats=4,
+         rows_per_beat=4, lead="hollow", chord="soft", bass="triangle", pluck="soft", chords="broken",
+         drums="ticks", density=0.4, melody="short", bass_walk=False,
+         sections={"I": [[0, 5, 3, 4]], "A": [[0, 5, 3, 4], [0, 5, 1, 4]], "B": [[3, 4, 0, 5], [3, 4, 0, 0]],
+                   "C": [[1, 4, 2, 5], [1, 4, 0, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "A", "O")),
+    dict(name="tune_toybox", title="The Toy Box", root=7, scale="major", bpm=120, speed=6, beats=4,
+         rows_per_beat=4, lead="bright", chord="bright", bass="saw", pluck="bright", chords="arpeggio",
+         drums="beat", density=0.6, melody="short", bass_walk=True,
+         sections={"I": [[0, 3, 4, 0]], "A": [[0, 3, 4, 0], [0, 3, 4, 4]], "B": [[5, 3, 0, 4], [5, 3, 1, 4]],
+                   "C": [[3, 4, 2, 5], [1, 4, 0, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "A", "B", "C", "A", "O")),
+    dict(name="tune_wildlife", title="Into the Wild", root=2, scale="dorian", bpm=104, speed=6, beats=4,
+         rows_per_beat=4, lead="reed", chord="hollow", bass="triangle", pluck="reed", chords="broken",
+         drums="beat", density=0.45, melody="short", bass_walk=True,
+         sections={"I": [[0, 0, 3, 3]], "A": [[0, 3, 0, 3], [0, 6, 4, 0]], "B": [[2, 3, 6, 0], [2, 3, 4, 4]],
+                   "C": [[5, 4, 3, 0], [6, 3, 4, 0]], "O": [[3, 6, 0, 0]]},
+         form=_form("I", "A", "A", "B", "A", "C", "B", "A", "O")),
+    dict(name="tune_wonders", title="Wonders of the World", root=4, scale="minor", bpm=84, speed=6, beats=4,
+         rows_per_beat=4, lead="hollow", chord="organ", bass="round", pluck="hollow", chords="arpeggio",
+         drums="pulse", density=0.2, melody="long", bass_walk=False,
+         sections={"I": [[0, 5, 0, 5]], "A": [[0, 5, 2, 6], [0, 3, 4, 0]], "B": [[5, 6, 0, 0], [3, 6, 4, 4]],
+                   "C": [[2, 6, 5, 3], [3, 4, 0, 0]], "O": [[5, 4, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "A", "O")),
+    dict(name="tune_attic", title="The Attic", root=9, scale="minor", bpm=84, speed=6, beats=3,
+         rows_per_beat=4, lead="soft", chord="soft", bass="round", pluck="hollow", chords="waltz",
+         drums="none", density=0.2, melody="long", bass_walk=False, decay=1600,
+         sections={"I": [[0, 3, 0, 4]], "A": [[0, 3, 4, 0], [5, 3, 1, 4]], "B": [[2, 5, 3, 0], [5, 1, 4, 4]],
+                   "C": [[3, 0, 4, 0], [3, 1, 4, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "A", "A", "O")),
+]
 
 
 def main():
     parse_out(sys.argv)
     sfx()
-    streams()
-    for name in audio_names.MODULE_MUSIC:
-        write_module(name)
+    tunes = {spec["name"]: spec for spec in TUNES}
+    assert sorted(tunes) == sorted(audio_names.MUSIC), "every set needs its tune"
+    music = os.path.join(out_dir(), "music")
+    if os.path.isdir(music):
+        for old in os.listdir(music):
+            os.remove(os.path.join(music, old))
+    for name in audio_names.MUSIC:
+        write_tune(tunes[name])
     print("%d sounds, %d music tracks" % (len(audio_names.INTRO_SOUNDS + audio_names.GAME_SOUNDS),
                                           len(audio_names.MUSIC)))
 

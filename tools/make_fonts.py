@@ -27,7 +27,10 @@ from PIL import Image, ImageDraw, ImageFilter  # noqa: E402
 from art_common import (  # noqa: E402
     FONTS, GOLD, INK, PAPER, TEAL_DARK, WHITE, font, mix, out_dir, parse_out)
 
-CHARS = [chr(c) for c in range(32, 127)]
+# Printable ASCII and every printable character of Latin-1 (U+00A0-U+00FF):
+# the game's text is 8-bit, one byte per code point, and names and texts may
+# use any of these letters.
+CHARS = [chr(c) for c in range(32, 127)] + [chr(c) for c in range(0xA0, 0x100)]
 SHEET_WIDTH = 512
 
 LIGHT = "light"   # light text: dark blurred shadow below and right
@@ -91,7 +94,11 @@ def bake(entry):
     fnt = font(face, size)
     ascent, descent = fnt.getmetrics()
     pad = 3
-    cell_h = ascent + descent + 2 * pad
+    # accents of capitals (Å, Ê) may reach above the face's ascent; the cells
+    # grow upwards so that none is cut
+    top = max(0, max(-fnt.getbbox(c, anchor="ls")[1] for c in CHARS) - ascent)
+    bottom = max(0, max(fnt.getbbox(c, anchor="ls")[3] for c in CHARS) - descent)
+    cell_h = top + ascent + descent + bottom + 2 * pad
 
     cells = []  # (char, cell width, x offset of the cell from the pen)
     for c in CHARS:
@@ -119,7 +126,7 @@ def bake(entry):
         for c, w, off, box in row:
             if box is not None:
                 # pen position inside the cell: the glyph's left bearing lands at pad
-                d.text((x - off, ri * cell_h + pad + ascent), c, font=fnt, fill=tuple(color) + (255,),
+                d.text((x - off, ri * cell_h + pad + top + ascent), c, font=fnt, fill=tuple(color) + (255,),
                        anchor="ls")
             x += w
     sheet.alpha_composite(fill, (0, 0))
@@ -173,7 +180,7 @@ def bake(entry):
         out.append("LayerSetImageMap Main Row%dChars Row%dRects;" % (ri, ri))
         advances = " ".join(str(int(round(fnt.getlength(c)))) for c, _, _, _ in row)
         out.append("LayerSetCharWidths Main Row%dChars (%s);" % (ri, advances))
-        offsets = " ".join("(%d, %d)" % (off, -pad) for _, _, off, _ in row)
+        offsets = " ".join("(%d, %d)" % (off, -pad - top) for _, _, off, _ in row)
         out.append("LayerSetCharOffsets Main Row%dChars (%s);" % (ri, offsets))
     pairs = kerning_pairs(fnt)
     if pairs:
@@ -190,7 +197,9 @@ def bake(entry):
     for ri in range(len(rows)):
         out.append("LayerSetImageMap Shadow Row%dChars Row%dShadowRects;" % (ri, ri))
     out.append("")
-    with open(os.path.join(out_dir(), "fonts", name + ".txt"), "w", encoding="ascii", newline="\n") as f:
+    # UTF-8 with a byte-order mark: the descriptor reader then decodes the
+    # Latin-1 letters of the character lists to their 8-bit codes
+    with open(os.path.join(out_dir(), "fonts", name + ".txt"), "w", encoding="utf-8-sig", newline="\n") as f:
         f.write("\n".join(out))
     return name
 

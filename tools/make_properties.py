@@ -22,6 +22,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import audio_names  # noqa: E402
 import picture_to_puzzle as convert  # noqa: E402
 import puzzle_sources  # noqa: E402
 import texts  # noqa: E402
@@ -110,7 +111,10 @@ OUTPUT = ROOT  # the folder that receives data/...; --out changes it
 def write(path, text):
     full = os.path.join(OUTPUT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8", newline="\n") as f:
+    # the XML reader takes a file without a byte-order mark as single bytes:
+    # a text beyond ASCII is written as UTF-8 with the mark
+    encoding = "utf-8" if text.isascii() else "utf-8-sig"
+    with open(full, "w", encoding=encoding, newline="\n") as f:
         f.write(text)
 
 
@@ -142,9 +146,7 @@ def puzzles_xml(layout, catalogue):
 
 
 def sets_xml(layout):
-    tracks = layout["music"]["tracks"]
     out = ['<?xml version="1.0" encoding="utf-8"?>', "<sets>"]
-    turn = 0
     for mode in (0, 1):
         out.append("  <mode>")
         for (m, entry) in all_sets(layout):
@@ -154,9 +156,7 @@ def sets_xml(layout):
             wing = "museum" if mode == 0 else "desk"
             out.append('    <set name="%s" wing="%s" x="%d" y="%d" unlock="%d">'
                        % (entry["name"], wing, x, y, entry.get("unlock", 0)))
-            for k in range(2):
-                out.append('      <music name="%s"/>' % tracks[(turn + k) % len(tracks)])
-            turn += 1
+            out.append('      <music name="%s"/>' % audio_names.set_music(entry["name"]))
             out.append("    </set>")
         out.append("  </mode>")
     out.append("</sets>")

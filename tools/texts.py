@@ -28,11 +28,16 @@ SCREEN_TEXTS = [
     ("choose_title", "Who is playing?"),
     ("no_name", "- empty -"),
     ("enter_your_name", "Enter your name"),
+    # counted texts: the plain key holds the plural form; "_hour" and
+    # "_minute" are the forms for exactly one (every form takes hours, minutes)
     ("credits_time", "You have played for %d hours and %d minutes."),
+    ("credits_time_hour", "You have played for %d hour and %d minutes."),
+    ("credits_time_minute", "You have played for %d hours and %d minute."),
+    ("credits_time_hour_minute", "You have played for %d hour and %d minute."),
     ("intro_letter_start", "Dear %s,[br]I am leaving the museum in your care. Every picture in it was hidden "
                            "by a puzzle, and only you, %s, can bring them back."),
     ("intro_letter_end", "Good luck, %s. The garden is waiting."),
-    ("final_letter_start", "Dear %s,[br]every hall of the museum is open again and every picture is back "
+    ("final_letter_start", "Dear %s,[br]Every hall of the museum is open again and every picture is back "
                            "on its wall."),
     ("final_letter_end", "Thank you for playing Tilvora 6."),
     ("unbeaten_puzzle_name", "? ? ?"),
@@ -78,7 +83,7 @@ NOTICES = [
     ("hint_intro", "A hint is ready",
      "Correct tiles charge the hint icons. Click a full icon and it uncovers tiles for you."),
     ("unlocked_bonus", "Bonus puzzles",
-     "A new collection of bonus puzzles is open. Find it under Bonus in the main menu."),
+     "A new collection of bonus puzzles is open. Find it under Bonus List in the main menu."),
     ("completed_bonus", "All bonus puzzles solved",
      "You have solved every bonus puzzle. Well done!"),
     ("incorrect_tile", "Not that one",

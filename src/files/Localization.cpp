@@ -38,6 +38,17 @@ bool HasText(const std::string& key)
     return textTable().count(key) != 0;
 }
 
+std::string CountedTextKey(const std::string& key,
+                           std::initializer_list<std::pair<const char*, int>> counts)
+{
+    std::string form = key;
+    for (const auto& [word, count] : counts)
+        if (count == 1)
+            form += std::string("_") + word;
+    // a form looked up before (and so entered empty) is not defined
+    return form != key && HasText(form) && !GetText(form).empty() ? form : key;
+}
+
 void ClearTexts()
 {
     textTable().clear();

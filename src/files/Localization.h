@@ -4,7 +4,9 @@
 
 #include "files/Parser.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tilvora {
@@ -27,6 +29,13 @@ SetTextRecord& GetSetTexts(const std::string& setName);
 // Puzzle text index of the set, or "" when the index is outside the list.
 std::string GetPuzzleText(const std::string& setName, int index);
 void ClearSetTexts();
+
+// The key of a text that counts things, in the form its counts need: key,
+// then "_" + word for every count that is exactly 1, when the data defines
+// that form ("credits_time_hour" for one hour and 5 minutes); else key
+// itself, which holds the plural form. Every form takes the same values.
+std::string CountedTextKey(const std::string& key,
+                           std::initializer_list<std::pair<const char*, int>> counts);
 
 // Every "[br]" becomes a line feed, scanning left to right.
 std::string ConvertText(const std::string& text);

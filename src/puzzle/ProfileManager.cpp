@@ -4,6 +4,7 @@
 #include "files/Pack.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/TextEncoding.h"
 #include "puzzle/PuzzleCatalogue.h"
 
 #include <algorithm>
@@ -80,6 +81,14 @@ std::string EscapeProfileName(const std::string& name)
         }
     }
     return out;
+}
+
+bool ProfileNameAccepts(const std::string& name, int character)
+{
+    if (name.size() >= kProfileNameMaxLength || character <= 0 || character > 0xFF)
+        return false;
+    const char c = static_cast<char>(character);
+    return IsTextLetter(c) || (c == ' ' && !name.empty());
 }
 
 std::string ProfileNameForFile(std::string name)

@@ -122,4 +122,14 @@ std::string ProfileNameForFile(std::string name);
 // The escapes of the writer: '&', '<' and '"'.
 std::string EscapeProfileName(const std::string& name);
 
+// Longest name a player can type.
+constexpr std::size_t kProfileNameMaxLength = 10;
+
+// The typing rule of every name field: while the name is shorter than
+// kProfileNameMaxLength, a letter of the 8-bit text (any of A-Z, a-z and
+// the Latin-1 letters, all of which every image font of the game draws), or
+// a space after the first character. `character` is the 8-bit code a typed
+// key produced (text input is mapped to it at the platform's edge).
+bool ProfileNameAccepts(const std::string& name, int character);
+
 }  // namespace tilvora

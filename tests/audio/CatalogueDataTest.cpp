@@ -13,6 +13,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,6 +43,26 @@ public:
     }
     std::vector<Declaration> declarations;
 };
+
+// The music names of every set of "sets.xml", in order.
+class SetMusicReader : public Parser {
+public:
+    explicit SetMusicReader(const std::string& bytes) { ParseBuffer(bytes, "sets.xml"); }
+    void OnElementStart(const std::string& element) override
+    {
+        if (element == "set")
+            music.push_back({GetAttribute("name"), {}});
+        else if (element == "music" && !music.empty())
+            music.back().second.push_back(GetAttribute("name"));
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> music;
+};
+
+std::string ReadDataFile(const std::string& name)
+{
+    std::ifstream in(fs::path(TILVORA_SOURCE_DIR) / "data" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class CatalogueData : public ::testing::Test {
 protected:
@@ -136,7 +159,18 @@ TEST_F(CatalogueData, bothPassesLoadEveryDeclaredFile)
         }
     }
     EXPECT_GT(images, 100);
-    EXPECT_GT(GetMusicId("tune_clockwork"), 0);  // the tracker module, found as ".mod"
+    // Every set's music names a track of the catalogue, and no two sets share one.
+    std::map<int, std::string> setOfTrack;
+    for (const auto& [set, tracks] : SetMusicReader(ReadDataFile("properties/sets.xml")).music) {
+        EXPECT_FALSE(tracks.empty()) << set;
+        for (const std::string& track : tracks) {
+            const int id = LookupMusicId(track);
+            EXPECT_GT(id, 0) << set << ": " << track;  // tracker modules are found as ".mod"
+            auto [it, fresh] = setOfTrack.emplace(id, set);
+            EXPECT_TRUE(fresh) << track << " is the music of " << set << " and " << it->second;
+        }
+    }
+    EXPECT_GE(setOfTrack.size(), 6u);
     EXPECT_EQ(GetSoundId("click"), GetSoundId("Button"));
     EXPECT_EQ(GetSoundId("hover"), GetSoundId("Highlight"));
 }

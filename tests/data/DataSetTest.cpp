@@ -2,6 +2,7 @@
 // looks up by name exists, with the shape the code expects, and every file the
 // asset and font catalogues name is present under data/.
 #include "files/Parser.h"
+#include "platform/TextEncoding.h"
 #include "render/ImageDecoders.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,13 @@ std::pair<int, int> imageSize(const fs::path& path)
     return {image->width, image->height};
 }
 
-// Characters of one image font: the one-character texts of its "...Chars" lists.
-std::set<char> fontCharacters(const std::string& descriptor)
+// Characters of one image font: the one-character texts of its "...Chars"
+// lists. A descriptor with a UTF-8 mark is read as the font reader reads it,
+// each character as its 8-bit code.
+std::set<char> fontCharacters(std::string descriptor)
 {
+    if (descriptor.rfind("\xEF\xBB\xBF", 0) == 0)
+        descriptor = TextFromUtf8(descriptor.substr(3));
     std::set<char> chars;
     std::size_t pos = 0;
     while ((pos = descriptor.find("Define ", pos)) != std::string::npos) {
@@ -221,7 +226,7 @@ protected:
                 d.group = group;
                 d.path = full;
                 d.dynamic = dynamic;
-                // music streams are Ogg or MP3; the one tracker module is a .mod file
+                // music: Ogg or MP3 streams, or tracker modules (.mod)
                 d.file = e.name == "sound" ? findWithExtension(full, {".wav", ".ogg", ".au"})
                                            : findWithExtension(full, {".ogg", ".mp3", ".mod"});
                 audio[e.name + ":" + e.attr("name")] = d;
@@ -443,10 +448,9 @@ TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
             if (c != '\n' && c != '\r' && c != '\t')
                 used.insert(c);
     }
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        used.insert(c);  // player names: letters and space
-        used.insert(static_cast<char>(c - 'A' + 'a'));
-    }
+    for (int c = 0; c < 256; ++c)
+        if (IsTextLetter(static_cast<char>(c)))
+            used.insert(static_cast<char>(c));  // player names: any letter and space
     for (char c : std::string("0123456789: "))
         used.insert(c);  // times
     for (const auto& [name, e] : fonts) {
@@ -454,7 +458,46 @@ TEST_F(DataSet, imageFontsHaveEveryCharacterOfTheTexts)
             continue;
         std::set<char> chars = fontCharacters(readFile(kData / "fonts" / e.attr("path")));
         for (char c : used)
-            EXPECT_TRUE(chars.count(c)) << "font " << name << " has no glyph for '" << c << "'";
+            EXPECT_TRUE(chars.count(c)) << "font " << name << " has no glyph for character "
+                                        << static_cast<int>(static_cast<unsigned char>(c));
+    }
+}
+
+// Relative luminance of an sRGB colour, for contrast ratios.
+double luminance(std::uint32_t argb)
+{
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        const double v = ((argb >> (16 - 8 * k)) & 0xFF) / 255.0;
+        sum += weights[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+TEST_F(DataSet, whiteCaptionsReadOnEveryCaptionPlate)
+{
+    // The caption font is white; under the caption (the middle of each cel)
+    // even the lightest opaque pixel of the normal, mouse-over and pressed
+    // cels must keep a contrast of 4.5 : 1.
+    for (const char* name : {"options_title", "button_menu", "button_desk", "button_museum", "button_close",
+                             "button_play", "button_ok", "button_yes", "button_no", "button_cancel",
+                             "button_quit", "button_delete"}) {
+        const fs::path path = kData / "images" / "ui" / (std::string(name) + ".png");
+        const std::string b = readFile(path);
+        std::unique_ptr<ImageData> image = DecodePng(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+        ASSERT_NE(image, nullptr) << name;
+        const int celWidth = image->width / 4;
+        for (int cel = 0; cel < 3; ++cel) {
+            double lightest = 0;
+            for (int y = image->height / 4; y < image->height * 3 / 4; ++y)
+                for (int x = cel * celWidth + celWidth / 5; x < (cel + 1) * celWidth - celWidth / 5; ++x) {
+                    const std::uint32_t p = image->pixels[static_cast<std::size_t>(y) * image->width + x];
+                    if ((p >> 24) == 0xFF)
+                        lightest = std::max(lightest, luminance(p));
+                }
+            EXPECT_GE((1.0 + 0.05) / (lightest + 0.05), 4.5) << name << " cel " << cel;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -237,6 +238,7 @@ TEST_F(ShippedData, everyScreenTextKeyTakesItsArguments)
         {"paused", ""}, {"options_title", ""}, {"disable_tips", ""}, {"custom_cursors", ""},
         {"toggle_mode", ""}, {"toggle_numbers", ""}, {"full_screen", ""}, {"stretch_screen", ""},
         {"choose_title", ""}, {"no_name", ""}, {"enter_your_name", ""}, {"credits_time", "dd"},
+        {"credits_time_hour", "dd"}, {"credits_time_minute", "dd"}, {"credits_time_hour_minute", "dd"},
         {"intro_letter_start", "ss"}, {"intro_letter_end", "s"}, {"final_letter_start", "s"},
         {"final_letter_end", ""}, {"unbeaten_puzzle_name", ""}, {"puzzle_time", "dd"},
         {"puzzle_left_click", ""}, {"puzzle_right_click", ""}, {"hints_title", ""}, {"mistakes_title", ""},
@@ -290,13 +292,34 @@ TEST_F(ShippedData, everySetAndPuzzleHasItsTexts)
     }
 }
 
-TEST_F(ShippedData, textsStayWithinSingleByteCharacters)
+TEST_F(ShippedData, noTwoPuzzlesShareADisplayName)
 {
-    // The reader keeps characters up to U+00FF; the shipped texts are plain ASCII.
-    const std::string bytes = ReadData("properties/localization.xml");
-    ASSERT_FALSE(bytes.empty());
-    for (unsigned char ch : bytes)
-        ASSERT_LT(ch, 0x80);
+    std::map<std::string, std::string> owners;  // display name -> puzzle key
+    for (int mode = 0; mode < 2; ++mode)
+        for (int set = 0; set < catalogue->GetPuzzleSetCount(mode); ++set)
+            for (int p = 0; p < catalogue->GetPuzzleCount(mode, set); ++p) {
+                const std::string& key = catalogue->GetPuzzleInfo(mode, set, p)->name;
+                auto [it, fresh] = owners.emplace(GetText(key), key);
+                EXPECT_TRUE(fresh) << key << " and " << it->second << " are both \"" << it->first << "\"";
+            }
+}
+
+TEST_F(ShippedData, definitionFilesBeyondAsciiCarryTheUtf8Mark)
+{
+    // The reader takes a file without a byte-order mark as single bytes, so
+    // a file written as UTF-8 needs the mark once it holds more than ASCII
+    // (or "\xC3\xA9" would read as two characters instead of one U+00E9).
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TILVORA_SOURCE_DIR) / "data" / "properties")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        ++files;
+        const std::string bytes = ReadData("properties/" + entry.path().filename().string());
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+        EXPECT_TRUE(ascii || bytes.rfind("\xEF\xBB\xBF", 0) == 0) << entry.path().filename();
+    }
+    EXPECT_GT(files, 5);
 }
 
 TEST_F(ShippedData, configNamesTheProductAndEveryCursorHotSpot)

@@ -78,6 +78,25 @@ TEST_F(LocalizationTest, missingKeyIsEmptyAndEntered)
     EXPECT_TRUE(HasText("never_defined"));
 }
 
+TEST_F(LocalizationTest, countedTextsTakeTheFormTheirCountsNeed)
+{
+    SetText("played", "%d hours and %d minutes");
+    SetText("played_hour", "%d hour and %d minutes");
+    SetText("played_hour_minute", "%d hour and %d minute");
+    GetText("played_minute");  // looked up once: entered empty, still not defined
+    const struct { int hours; int minutes; const char* key; } cases[] = {
+        {2, 5, "played"},
+        {0, 0, "played"},
+        {1, 5, "played_hour"},
+        {1, 1, "played_hour_minute"},
+        {3, 1, "played"},  // no "played_minute" form: the plural one stands
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountedTextKey("played", {{"hour", c.hours}, {"minute", c.minutes}}), c.key)
+            << c.hours << " " << c.minutes;
+    EXPECT_EQ(CountedTextKey("undefined", {{"hour", 1}}), "undefined");
+}
+
 TEST_F(LocalizationTest, setsCollectPuzzleTextsInOrder)
 {
     MyLocalization reader(

@@ -118,7 +118,9 @@ TEST_F(SDLWindowSystemTest, mouseTextAndWindowEvents)
     release.button.button = SDL_BUTTON_RIGHT;
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
-    std::snprintf(text.text.text, sizeof text.text.text, "a\xC3\xA9");  // "a" and U+00E9
+    // "a", U+00E9, the euro sign (no 8-bit form: dropped) and a right single
+    // quotation mark (folded to the apostrophe)
+    std::snprintf(text.text.text, sizeof text.text.text, "a\xC3\xA9\xE2\x82\xAC\xE2\x80\x99");
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -130,7 +132,7 @@ TEST_F(SDLWindowSystemTest, mouseTextAndWindowEvents)
         ASSERT_EQ(SDL_PushEvent(event), 1);
 
     std::vector<WindowEvent> events = Drain();
-    ASSERT_EQ(events.size(), 7u);
+    ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].message, WindowMessage::LButtonDblClk);
     EXPECT_EQ(events[0].x, 12);
     EXPECT_EQ(events[0].y, 34);
@@ -139,11 +141,13 @@ TEST_F(SDLWindowSystemTest, mouseTextAndWindowEvents)
     EXPECT_EQ(events[2].param, 'a');
     EXPECT_EQ(events[3].message, WindowMessage::Char);
     EXPECT_EQ(events[3].param, 0xE9);
-    EXPECT_EQ(events[4].message, WindowMessage::Size);
-    EXPECT_EQ(events[4].param, 1);
-    EXPECT_EQ(events[5].message, WindowMessage::ActivateApp);
-    EXPECT_EQ(events[5].param, 0);
-    EXPECT_EQ(events[6].message, WindowMessage::Close);
+    EXPECT_EQ(events[4].message, WindowMessage::Char);
+    EXPECT_EQ(events[4].param, '\'');
+    EXPECT_EQ(events[5].message, WindowMessage::Size);
+    EXPECT_EQ(events[5].param, 1);
+    EXPECT_EQ(events[6].message, WindowMessage::ActivateApp);
+    EXPECT_EQ(events[6].param, 0);
+    EXPECT_EQ(events[7].message, WindowMessage::Close);
 }
 
 }  // namespace

@@ -155,6 +155,40 @@ TEST(ProfileFile, namesAreEscapedForTheReader)
         EXPECT_EQ(EscapeProfileName(c.name), c.written);
 }
 
+TEST(ProfileFile, latinLettersInANameSurviveTheFile)
+{
+    PuzzleCatalogue catalogue = StandardCatalogue();
+    ProfileManager original(catalogue, "/nonexistent", nullptr, "");
+    const std::string name = "Zo\xEB \xC6r\xF8";  // "Zoë Ærø" as 8-bit text
+    original.CreateProfile(name);
+    const std::string text = original.WriteProfilesText();
+    EXPECT_NE(text.find("name=\"" + name + "\""), std::string::npos);  // one byte per letter
+    ProfileManager reread(catalogue, "/nonexistent", nullptr, text);
+    EXPECT_EQ(reread.GetProfile(0).name, name);
+}
+
+TEST(ProfileName, typingRule)
+{
+    const struct { const char* name; int character; bool accepted; } cases[] = {
+        {"", 'A', true},
+        {"", 0xEB, true},          // ë
+        {"Zo", 0xEB, true},
+        {"", 0xC6, true},          // Æ
+        {"Ann", ' ', true},
+        {"", ' ', false},          // no leading space
+        {"Ann", '7', false},       // digits are refused
+        {"Ann", '-', false},
+        {"Ann", 0xD7, false},      // the multiplication sign is no letter
+        {"Ann", 0xA0, false},      // nor the no-break space
+        {"Ann", 0x141, false},     // no 8-bit form
+        {"Ann", 0, false},
+        {"Abcdefghi", 'j', true},  // the tenth character
+        {"Abcdefghij", 'k', false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileNameAccepts(c.name, c.character), c.accepted) << c.name << " + " << c.character;
+}
+
 TEST(ProfileFile, writtenListReadsBackByteForByte)
 {
     PuzzleCatalogue catalogue = StandardCatalogue();

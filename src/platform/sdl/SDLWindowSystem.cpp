@@ -2,6 +2,7 @@
 // GPU device, SDL events translated into the engine's window messages.
 #include "platform/WindowSystem.h"
 
+#include "platform/TextEncoding.h"
 #include "platform/gl/GLGpuDevice.h"
 #include "platform/sdl/SDLCursors.h"
 
@@ -45,26 +46,6 @@ int VirtualKeyFromSDL(SDL_Keycode key)
         if (pair.sdl == key)
             return pair.vk;
     return 0;
-}
-
-// Decodes one UTF-8 sequence; advances text. 0xFFFD for a broken sequence.
-unsigned NextCodePoint(const char*& text)
-{
-    unsigned char lead = static_cast<unsigned char>(*text++);
-    if (lead < 0x80)
-        return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    unsigned value = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        unsigned char next = static_cast<unsigned char>(*text);
-        if ((next & 0xC0) != 0x80)
-            return 0xFFFD;
-        value = (value << 6) | (next & 0x3F);
-        ++text;
-    }
-    return value;
 }
 
 class SDLWindowSystem final : public WindowSystem {
@@ -119,7 +100,7 @@ public:
         if (options.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         windowThread_ = std::this_thread::get_id();
-        window_ = SDL_CreateWindow(options.title.c_str(), options.x, options.y, options.width,
+        window_ = SDL_CreateWindow(Utf8FromText(options.title).c_str(), options.x, options.y, options.width,
                                    options.height, flags);
         if (!window_) {
             lastError_ = SDL_GetError();
@@ -251,20 +232,24 @@ public:
 
     bool PollEvent(WindowEvent& event) override
     {
-        if (pendingText_ && *pendingText_) {
-            event = {WindowMessage::Char, static_cast<int>(NextCodePoint(pendingText_)), 0, 0};
+        if (nextPendingChar(event))
             return true;
-        }
         SDL_Event native;
         while (SDL_PollEvent(&native)) {
             if (translate(native, event))
                 return true;
-            if (pendingText_ && *pendingText_) {
-                event = {WindowMessage::Char, static_cast<int>(NextCodePoint(pendingText_)), 0, 0};
+            if (nextPendingChar(event))
                 return true;
-            }
         }
         return false;
+    }
+
+    bool nextPendingChar(WindowEvent& event)
+    {
+        if (pendingTextPos_ >= pendingText_.size())
+            return false;
+        event = {WindowMessage::Char, static_cast<unsigned char>(pendingText_[pendingTextPos_++]), 0, 0};
+        return true;
     }
 
     // Cursors belong to the video subsystem: nothing before Start.
@@ -297,7 +282,7 @@ public:
         Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         // Only the window's own thread may use it as the parent.
         SDL_Window* parent = std::this_thread::get_id() == windowThread_ ? window_ : nullptr;
-        SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), parent);
+        SDL_ShowSimpleMessageBox(flags, Utf8FromText(title).c_str(), Utf8FromText(text).c_str(), parent);
     }
 
 private:
@@ -357,8 +342,10 @@ private:
             return true;
         }
         case SDL_TEXTINPUT:
-            textBuffer_ = native.text.text;
-            pendingText_ = textBuffer_.c_str();
+            // Typed text arrives as UTF-8; characters the 8-bit text cannot
+            // hold are dropped here, so widgets only ever see drawable codes.
+            pendingText_ = TextFromUtf8(native.text.text, '\0');
+            pendingTextPos_ = 0;
             return false;
         case SDL_MOUSEMOTION:
             event = {WindowMessage::MouseMove, 0, native.motion.x, native.motion.y};
@@ -389,8 +376,8 @@ private:
     std::thread::id windowThread_;
     SDL_GLContext context_ = nullptr;
     std::string lastError_;
-    std::string textBuffer_;
-    const char* pendingText_ = nullptr;
+    std::string pendingText_;  // 8-bit characters of the last text input, one Char message each
+    std::size_t pendingTextPos_ = 0;
 };
 
 }  // namespace
