@@ -221,7 +221,7 @@ public:
     std::int64_t previewParent = 0;
     bool stretchScreen = false;
     int dataVersion = 0;
-    bool dataVersionStored = false;  // "settings.xml" held a version
+    bool dataVersionStored = false;  // "settings.xml" held a version other than 0
 
     // Timing.
     int updatePeriodMs = 10;
