@@ -218,6 +218,34 @@ TEST_F(FontDrawTest, systemFontGlyphsSitOnTheBaselineBelowY)
     EXPECT_GT(solid, 30);
 }
 
+TEST_F(FontDrawTest, latinOneLettersDrawInTheSystemFontsAndTheShippedImageFonts)
+{
+    SetFontImageLoader(nullptr);  // the shipped glyph sheets, from their files
+    SysFont system("Arial", 12, false, false, false);
+    ImageFont image(std::string(TILVORA_SOURCE_DIR) + "/data/fonts/menu.txt", true, 1.0);
+    ASSERT_TRUE(image.IsLoaded());
+    for (Font* font : {static_cast<Font*>(&system), static_cast<Font*>(&image)}) {
+        auto inkOf = [&](const char* text) {
+            clear(0);
+            {
+                Graphics g(buffer);
+                g.SetColor(Color::White());
+                g.SetFont(font);
+                g.DrawString(text, 20, 60);
+            }
+            return litBox(snapshot(), 0);
+        };
+        // One byte is one character: "\xEB" is e with a diaeresis, as wide
+        // as e; "\xC5" is A with a ring above it.
+        EXPECT_EQ(font->StringWidth("\xEB"), font->StringWidth("e"));
+        const Box plain = inkOf("A");
+        const Box ring = inkOf("\xC5");
+        EXPECT_LT(ring.top, plain.top - 1);
+        EXPECT_EQ(ring.bottom, plain.bottom);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(FontDrawTest, systemFontShadowIsDrawnOnePixelRightAndDown)
 {
     SysFont plain("Arial", 12, true, false, false);
