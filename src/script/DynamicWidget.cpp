@@ -284,6 +284,11 @@ void DynamicWidget::SetMaskImage(Image* mask)
     MarkDirty();
 }
 
+void DynamicWidget::FadeToFrame(int frame, float timeTicks)
+{
+    FadeToFrame(frame, timeTicks, nullptr);
+}
+
 void DynamicWidget::FadeToFrame(int frame, float timeTicks, std::unique_ptr<EasingCurve> curve)
 {
     if (frame == frames_.frame)
@@ -641,6 +646,20 @@ bool DynamicWidget::HitTest(float localX, float localY)
     const std::uint32_t pixel =
         image->GetPixel(static_cast<int>(imageX), static_cast<int>(imageY), frames_.frame);
     return static_cast<int>(pixel >> 24) > OpacityThreshold();
+}
+
+bool DynamicWidget::Contains(int pointX, int pointY)
+{
+    const float scaledWidth = static_cast<float>(width) * std::fabs(scaleX);
+    const float scaledHeight = static_cast<float>(height) * std::fabs(scaleY);
+    const float centreX = x + static_cast<float>(width) / 2;
+    const float centreY = y + static_cast<float>(height) / 2;
+    float halfWidth = scaledWidth / 2, halfHeight = scaledHeight / 2;
+    if (angle != 0)
+        halfWidth = halfHeight = (scaledWidth + scaledHeight) / 2;
+    const float px = static_cast<float>(pointX), py = static_cast<float>(pointY);
+    return px >= centreX - halfWidth && px < centreX + halfWidth && py >= centreY - halfHeight &&
+           py < centreY + halfHeight;
 }
 
 int DynamicWidget::OpacityThreshold()

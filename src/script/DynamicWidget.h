@@ -151,7 +151,8 @@ public:
     void SetMaskRect(const FRect& rect, bool use) { maskRect_ = rect; useMaskRect_ = use; }
     // fade-to-frame: crossfade from the current frame to frame over time
     // ticks along the curve (none: linear). The same frame does nothing.
-    void FadeToFrame(int frame, float timeTicks, std::unique_ptr<EasingCurve> curve = nullptr);
+    void FadeToFrame(int frame, float timeTicks, std::unique_ptr<EasingCurve> curve);
+    void FadeToFrame(int frame, float timeTicks);  // linear
     float GetCrossfade() const { return crossfade_; }
     int GetFadeFromFrame() const { return fadeFromFrame_; }
     // Starts the frame cycler (cycle / cycle-mask). A negative last counts
@@ -224,6 +225,9 @@ public:
     void Draw(Graphics& graphics) override;
     void DrawAll(ModalFlags& flags, Graphics& graphics) override;
     bool HitTest(float localX, float localY) override;
+    // The quick box test (parent coordinates): the scaled size about the
+    // centre, or when turned a square of side scaled width + scaled height.
+    bool Contains(int pointX, int pointY) override;
     WidgetRect LocalToParent(const WidgetRect& rect) const override;
     WidgetRect ParentToLocal(const WidgetRect& rect) const override;
     void MouseDown(float mouseX, float mouseY, int code) override;

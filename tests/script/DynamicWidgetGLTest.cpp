@@ -5,11 +5,19 @@
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
+#include "render/Shader.h"
+#include "script/CommandAttributes.h"
 #include "script/DynamicWidget.h"
+#include "script/ScriptCommand.h"
+#include "script/ScriptShaders.h"
+#include "script/VariableTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -243,6 +251,161 @@ TEST_F(ObjectDrawTest, RecursiveColourWithChannelsAboveOneBrightensTheGroup)
     parent->blue = 2.0f;
     draw(*parent);
     EXPECT_TRUE(near(at(50, 40), argb(255, 100, 50, 80)));
+}
+
+TEST_F(ObjectDrawTest, CrossfadeMixesTheTwoCelsBeforeBlending)
+{
+    ImageSurface* cels = image(2, 1, {kRed, kBlue});
+    cels->columns = 2;
+    DynamicWidget* fading = object(70, 40, cels);
+    fading->FadeToFrame(1, 2);
+    draw(*fading);  // crossfade 1: the old cel alone
+    EXPECT_EQ(at(70, 40), kRed);
+    fading->UpdateF(1.0);
+    ASSERT_FLOAT_EQ(fading->GetCrossfade(), 0.5f);
+    draw(*fading);  // half of each, opaque together: nothing of the red drawn before shows
+    EXPECT_TRUE(near(at(70, 40), argb(255, 128, 0, 128)));
+    fading->UpdateF(1.0);
+    draw(*fading);
+    EXPECT_EQ(at(70, 40), kBlue);
+}
+
+TEST_F(ObjectDrawTest, RecursiveTransformCarriesTheChildren)
+{
+    // Where the mirrored pair puts its red pixel, the child (over that pixel
+    // before the mirror) must land too; the device's pixel-centre rule
+    // decides the exact column, so it is found from the pair alone first.
+    ImageSurface* pair = image(2, 1, {kRed, kBlue});
+    ImageSurface* green = image(1, 1, {argb(255, 0, 255, 0)});
+    auto columnsOf = [&](int row) {
+        std::vector<std::uint32_t> line;
+        for (int x = 56; x < 66; ++x)
+            line.push_back(at(x, row));
+        return line;
+    };
+    for (int row : {60, 62}) {
+        DynamicWidget* parent = object(60, static_cast<float>(row), pair);
+        parent->recursiveTransform = true;
+        *parent->GetProperty("scale_x") = -1;
+        std::unique_ptr<DynamicWidget> child;
+        if (row == 62) {
+            child = std::make_unique<DynamicWidget>(0, 0, green);
+            child->deleteWhenRemoved = false;
+            parent->AddWidget(child.get());
+        }
+        draw(*parent);
+        if (child)
+            parent->RemoveWidget(child.get());
+    }
+    const std::vector<std::uint32_t> alone = columnsOf(60);
+    const std::vector<std::uint32_t> carried = columnsOf(62);
+    const auto red = std::find(alone.begin(), alone.end(), kRed);
+    const auto blue = std::find(alone.begin(), alone.end(), kBlue);
+    ASSERT_NE(red, alone.end());
+    ASSERT_NE(blue, alone.end());
+    EXPECT_EQ(blue + 1, red);  // mirrored: blue now left of red
+    const std::size_t redColumn = static_cast<std::size_t>(red - alone.begin());
+    EXPECT_EQ(carried[redColumn], argb(255, 0, 255, 0));
+    EXPECT_EQ(carried[redColumn - 1], kBlue);
+}
+
+TEST_F(ObjectDrawTest, ShaderConstantsFollowTheirPropertyAtEachDraw)
+{
+    auto shader = Shader::CreateFromSource(
+        "level", "uniform float Level;\nvec4 PS(vec4 c, vec2 a, vec2 b) { return vec4(Level, 0.0, 0.0, 1.0); }\n");
+    ASSERT_NE(shader, nullptr);
+    RegisterScriptShader("level", shader.get());
+    ImageSurface* white = image(1, 1, {~0u});
+    DynamicWidget* shaded = object(80, 80, white);
+    VariableTable variables;
+    auto command = [&](const char* name, std::vector<std::pair<std::string, std::string>> attributes) {
+        ScriptCommand made;
+        made.name = name;
+        for (auto& [key, value] : attributes)
+            made.attributes[key] = value;
+        EXPECT_TRUE(shaded->HandleObjectCommand(CommandAttributes(made, variables)));
+    };
+    command("shader", {{"name", "level"}});
+    EXPECT_EQ(shaded->GetShader(), shader.get());
+    variables.Set("level_ptr", ScriptValue(shaded->GetPropertyHandle("timer")));
+    command("set-shader-constant", {{"name", "Level"}, {"real_ptr", "level_ptr"}});
+    shaded->timer = 0.5f;
+    draw(*shaded);
+    EXPECT_TRUE(near(at(80, 80), argb(255, 128, 0, 0)));
+    shaded->timer = 1.0f;  // read again at the next draw
+    draw(*shaded);
+    EXPECT_EQ(at(80, 80), argb(255, 255, 0, 0));
+
+    DynamicWidget* once = object(82, 80, white);
+    once->SetShader(shader.get());
+    ScriptCommand set;
+    set.name = "set-shader-constant";
+    set.attributes["name"] = "Level";
+    set.attributes["real"] = "0.25";
+    EXPECT_TRUE(once->HandleObjectCommand(CommandAttributes(set, variables)));
+    draw(*once);
+    EXPECT_TRUE(near(at(82, 80), argb(255, 64, 0, 0)));
+
+    command("shader", {{"name", "unknown"}});
+    EXPECT_EQ(shaded->GetShader(), nullptr);
+    RegisterScriptShader("level", nullptr);
+}
+
+class CompositeObjectTest : public ObjectDrawTest {
+protected:
+    void SetUp() override
+    {
+        ObjectDrawTest::SetUp();
+        std::FILE* file = std::fopen((std::string(TILVORA_SOURCE_DIR) + "/data/properties/multiply.glsl").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::string source;
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            source.append(chunk, got);
+        std::fclose(file);
+        multiply = Shader::CreateFromSource("multiply", source);
+        ASSERT_NE(multiply, nullptr);
+        SetCompositeShader(DrawMode::Multiply, multiply.get());
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(200, 200, 200, 255));
+        g.FillRect(100, 100, 20, 20);
+    }
+    void TearDown() override
+    {
+        SetCompositeShader(DrawMode::Multiply, nullptr);
+        multiply.reset();
+        ObjectDrawTest::TearDown();
+    }
+    std::unique_ptr<Shader> multiply;
+};
+
+TEST_F(CompositeObjectTest, MultiplyModeBlendsWithWhatLiesBelow)
+{
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    DynamicWidget* plain = object(102, 102, half);
+    plain->blendMode = DrawMode::Multiply;
+    draw(*plain);
+    const int expected = (200 * 128 + 127) / 255;
+    EXPECT_TRUE(near(at(102, 102), argb(255, expected, expected, expected)));
+    EXPECT_TRUE(near(at(103, 103), argb(255, expected, expected, expected)));
+    EXPECT_EQ(at(104, 102), argb(255, 200, 200, 200));
+}
+
+TEST_F(CompositeObjectTest, MultiplyModeThroughTheTransform)
+{
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    DynamicWidget* flipped = object(110, 110, half);
+    flipped->blendMode = DrawMode::Multiply;
+    *flipped->GetProperty("scale_x") = 2;  // 4 x 2 about its centre: columns 109..112
+    draw(*flipped);
+    const int expected = (200 * 128 + 127) / 255;
+    int darkened = 0;
+    for (int x = 106; x < 116; ++x)
+        darkened += near(at(x, 110), argb(255, expected, expected, expected)) ? 1 : 0;
+    EXPECT_EQ(darkened, 4);
+    EXPECT_EQ(at(106, 110), argb(255, 200, 200, 200));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -391,6 +392,85 @@ TEST(DynamicWidgetMouse, NoticesGoToTheButtonListenerWithTheObjectNumber)
     object.MouseDown(5, 5, 1);
     object.MouseLeave();
     EXPECT_EQ(buttons.log, (std::vector<std::string>{"enter " + number, "press " + number + " 1", "leave " + number}));
+}
+
+TEST(DynamicWidgetHitTest, QuickBoxFollowsTheScaleAndWidensWhenTurned)
+{
+    PlainImage box(40, 20);
+    DynamicWidget object(100, 100, &box);  // centre (120, 110)
+    object.scaleX = 0.5f;
+    EXPECT_TRUE(object.Contains(110, 100));
+    EXPECT_FALSE(object.Contains(109, 100));
+    EXPECT_FALSE(object.Contains(130, 100));
+    object.angle = 10;  // a square of side 20 + 20 about the centre
+    EXPECT_TRUE(object.Contains(100, 90));
+    EXPECT_FALSE(object.Contains(99, 95));
+    EXPECT_FALSE(object.Contains(120, 130));
+}
+
+// ---------------------------------------------------------------- draw paths
+
+TEST(DynamicWidgetDraw, EachStateTakesItsPath)
+{
+    PlainImage sheet(40, 20, 2, 1);  // cels of 20 x 20
+    PlainImage mask(20, 20);
+    struct Case {
+        const char* label;
+        std::function<void(DynamicWidget&)> setUp;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"plain", [](DynamicWidget&) {}, {"DrawImage"}},
+        {"rotated", [](DynamicWidget& o) { *o.GetProperty("angle") = 30; }, {"DrawImageTransformed"}},
+        {"tessellated", [](DynamicWidget& o) { o.SetTessellation(2, 3); }, {"DrawImageTessellated"}},
+        {"masked", [&](DynamicWidget& o) { o.SetMaskImage(&mask); }, {"DrawImage2Clipped"}},
+        {"additive pass", [](DynamicWidget& o) { o.green = 1.5f; }, {"DrawImage", "DrawImage"}},
+        {"faded out", [](DynamicWidget& o) { o.opacity = 0; }, {}},
+        {"no image", [](DynamicWidget& o) { o.SetImage(nullptr); }, {}},
+        {"recursive transform draws plainly under the Graphics' transform",
+         [](DynamicWidget& o) {
+             *o.GetProperty("angle") = 30;
+             o.recursiveTransform = true;
+         },
+         {"DrawImage"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DynamicWidget object(10, 10, &sheet);
+        object.SetFrame(1);
+        c.setUp(object);
+        test::RecordingTarget target;
+        Graphics g(&target);
+        g.Translate(10, 10);
+        ModalFlags flags;
+        object.DrawAll(flags, g);
+        g.FlushBatch();
+        EXPECT_EQ(target.ops(), c.ops);
+        if (!target.calls.empty() && c.ops.front() == "DrawImage")
+            EXPECT_EQ(target.calls.front().source, FRect(20, 0, 20, 20));  // cel 1
+    }
+}
+
+TEST(DynamicWidgetDraw, RecursiveTransformTurnsTheGraphicsAboutTheObjectCentre)
+{
+    PlainImage box(40, 20);
+    DynamicWidget object(100, 50, &box);
+    object.recursiveTransform = true;
+    object.scaleX = -1;  // a mirror about x = 120 on the screen
+    object.MarkGroupsDirty(DirtyGroup::Transform);
+    test::RecordingTarget target;
+    Graphics g(&target);
+    g.Translate(100, 50);
+    ModalFlags flags;
+    object.DrawAll(flags, g);
+    ASSERT_EQ(target.calls.size(), 1u);
+    const test::TargetCall& call = target.calls.front();
+    ASSERT_TRUE(call.state.hasTransform);
+    const Matrix16& m = call.state.matrix;
+    // The screen point (100, 60) maps to (140, 60); (130, 55) to (110, 55).
+    EXPECT_FLOAT_EQ(m[0] * 100 + m[1] * 60 + m[3], 140);
+    EXPECT_FLOAT_EQ(m[4] * 100 + m[5] * 60 + m[7], 60);
+    EXPECT_FLOAT_EQ(m[0] * 130 + m[1] * 55 + m[3], 110);
 }
 
 // ---------------------------------------------------------------- commands
