@@ -375,9 +375,10 @@ void CheckTexts(const PuzzleCatalogue& catalogue, PuzzleCheckResult& result)
 
 void PrintResult(const PuzzleCheckResult& result)
 {
-    std::printf("mode %d set %2d puzzle %2d  %-26s %2dx%-2d  sweeps %2d  lines %4d  %s",
+    std::printf("mode %d set %2d puzzle %2d  %-26s %2dx%-2d  rating %d  sweeps %2d  difficulty %4d  %s",
                 result.mode, result.set, result.puzzle, result.name.c_str(), result.size,
-                result.size, result.sweeps, result.lineSolves, result.passed() ? "ok" : "FAILED:");
+                result.size, result.difficulty, result.sweeps, DifficultyFigure(result),
+                result.passed() ? "ok" : "FAILED:");
     for (std::size_t i = 0; i < result.problems.size(); ++i)
         std::printf("%s %s", i == 0 ? "" : ";", result.problems[i].c_str());
     std::printf("\n");
@@ -408,23 +409,27 @@ int RunCheck(const std::vector<std::string>& args)
     CheckSetNames(data, data.problems);
     CheckBoardGeometry(source, data, data.problems);
     int passed = 0, failed = 0;
-    for (PuzzleCheckResult& result : CheckPuzzles(data.catalogue, data.limits)) {
+    std::vector<PuzzleCheckResult> results = CheckPuzzles(data.catalogue, data.limits);
+    for (PuzzleCheckResult& result : results) {
         if (data.hasTexts)
             CheckTexts(data.catalogue, result);
         PrintResult(result);
         ++(result.passed() ? passed : failed);
     }
+    for (const std::string& problem : CheckDifficultyCurve(data.catalogue, results))
+        data.problems.push_back(problem);
     for (const std::string& problem : data.problems)
         std::printf("catalogue: %s\n", problem.c_str());
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 && data.problems.empty() ? 0 : 1;
 }
 
-// Difficulty 1 (easy) to 5 from the board size and the passes line logic needs.
-int DifficultyOf(int size, int sweeps)
+// Difficulty rating 1 (easy) to 5 by board size, so that boards of different
+// sizes never share a rating; within a size the line solver's figure orders
+// the puzzles (puzzles check).
+int DifficultyOf(int size)
 {
-    const int base = size <= 5 ? 0 : size <= 10 ? 1 : size <= 20 ? 2 : 3;
-    return std::min(5, 1 + base + (sweeps >= 8 ? 1 : 0));
+    return size <= 5 ? 1 : size <= 10 ? 2 : size <= 15 ? 3 : size <= 20 ? 4 : 5;
 }
 
 struct ImportArguments {
@@ -521,7 +526,7 @@ int RunImport(const std::vector<std::string>& args)
                      "reaches: %s\n", arguments.image.c_str(), result.reason.c_str());
         return 1;
     }
-    const std::string xml = PuzzleElementXml(arguments.name, DifficultyOf(arguments.size, result.sweeps), result);
+    const std::string xml = PuzzleElementXml(arguments.name, DifficultyOf(arguments.size), result);
 
     // The element goes through the real reader and the same checks as the shipped puzzles.
     PuzzleStats(catalogue, "<game><mode><set>" + xml + "</set></mode></game>", "import");

@@ -574,6 +574,9 @@ def grid_numbers():
 
 
 def art_tiles():
+    """The mosaic cels. Each tile is framed by a grout line darker than the
+    tile itself, and the lighter a colour, the darker its grout: white and
+    pale tiles would otherwise vanish on the cream board."""
     at = LAYOUT["art_tiles"]
     cols, rows, cel = at["cols"], at["rows"], at["cel_size"]
     img = new(cols * cel, rows * cel)
@@ -582,16 +585,18 @@ def art_tiles():
     for i, (name, rgb) in enumerate(at["colors"]):
         x, y = (i % cols) * cel, (i // cols) * cel
         c = tuple(rgb)
-        d.rectangle((x, y, x + cel - 1, y + cel - 1), fill=rgba(c))
-        # a faint bevel gives the mosaic its tiles without changing the colour
-        d.rectangle((x, y, x + cel - 1, y + e - 1), fill=rgba(lighten(c, 0.10)))
-        d.rectangle((x, y, x + e - 1, y + cel - 1), fill=rgba(lighten(c, 0.10)))
-        d.rectangle((x, y + cel - e, x + cel - 1, y + cel - 1), fill=rgba(darken(c, 0.10)))
-        d.rectangle((x + cel - e, y, x + cel - 1, y + cel - 1), fill=rgba(darken(c, 0.10)))
+        lightness = (0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]) / 255
+        grout = darken(c, 0.25 + 0.35 * max(0.0, lightness - 0.5) * 2)
+        d.rectangle((x, y, x + cel - 1, y + cel - 1), fill=rgba(grout))
+        inner = (x + e, y + e, x + cel - 1 - e, y + cel - 1 - e)
+        d.rectangle(inner, fill=rgba(c))
+        # a faint bevel inside the grout gives each tile its relief
+        d.rectangle((inner[0], inner[1], inner[2], inner[1] + e - 1), fill=rgba(lighten(c, 0.12)))
+        d.rectangle((inner[0], inner[1], inner[0] + e - 1, inner[3]), fill=rgba(lighten(c, 0.12)))
+        d.rectangle((inner[0], inner[3] - e + 1, inner[2], inner[3]), fill=rgba(darken(c, 0.10)))
+        d.rectangle((inner[2] - e + 1, inner[1], inner[2], inner[3]), fill=rgba(darken(c, 0.10)))
     declare("game", "images/board", "ArtTiles", img, cols=cols, rows=rows)
 
-
-# --- HUD ----------------------------------------------------------------------------
 
 def hud_assets():
     g = "game"
@@ -877,8 +882,34 @@ def star(size, color, lit):
 
 EMBLEMS = {"garden": "\u273f", "farmyard": "\u2302", "kitchen": "\u2615", "harbour": "\u2693",
            "carnival": "\u266b", "observatory": "\u2605", "introduction": "\u2714",
-           "sketchbook": "\u270e", "toybox": "\u265e", "wildlife": "\u2618", "wonders": "\u2602",
-           "attic": "\u2709"}
+           "sketchbook": "\u270e", "toybox": "\u2680", "wildlife": "paw", "wonders": "\u2656",
+           "attic": "\u26b1"}
+
+
+def draw_emblem(img, emblem, size, color, cx, cy):
+    """A set's emblem centred on (cx, cy), about size pixels tall: a glyph of
+    the sans font, or "paw", a paw print drawn as shapes (no font has one)."""
+    if emblem != "paw":
+        draw_text_centered(img, emblem, font("sans", size), color, cx, cy)
+        return
+    u = size / 10.0
+    side = int(size * 1.2)
+    c = side / 2.0
+
+    def paw(d, s):
+        d.ellipse(((c - 2.6 * u) * s, (c - 0.4 * u) * s, (c + 2.6 * u) * s, (c + 3.8 * u) * s), fill=color)
+        for tx, ty in ((-3.4, -1.6), (-1.3, -3.6), (1.3, -3.6), (3.4, -1.6)):
+            d.ellipse(((c + (tx - 1.1) * u) * s, (c + (ty - 1.4) * u) * s,
+                       (c + (tx + 1.1) * u) * s, (c + (ty + 1.4) * u) * s), fill=color)
+    stamp = shape(side, side, paw)
+    x, y = int(round(cx - c)), int(round(cy - c))
+    # alpha_composite wants the stamp inside the image: crop what overhangs
+    left, top = max(0, -x), max(0, -y)
+    right, bottom = min(side, img.width - x), min(side, img.height - y)
+    if right > left and bottom > top:
+        img.alpha_composite(stamp.crop((left, top, right, bottom)), (x + left, y + top))
+
+
 SET_COLORS = [TEAL, ACCENT, GOLD, (110, 150, 90), (90, 120, 170), (160, 100, 140), (120, 110, 90),
               (70, 140, 160), (190, 120, 90), (100, 130, 110), (140, 120, 170), (150, 140, 110)]
 
@@ -959,7 +990,10 @@ def play_background(name, mode, idx):
     for gy in range(0, H + 80, 80):
         for gx in range(0, W + 80, 80):
             x, y = gx + (40 if (gy // 80) % 2 else 0), gy
-            if emblem:
+            if emblem == "paw":
+                draw_emblem(pattern, emblem, 40, rgba(lighten(color, 0.3), 26), x, y)
+                d = ImageDraw.Draw(pattern)
+            elif emblem:
                 d.text((x, y), emblem, font=f, fill=rgba(lighten(color, 0.3), 26), anchor="mm")
             else:
                 d.rounded_rectangle((x - 16, y - 16, x + 16, y + 16), 6, fill=rgba(WHITE, 14))
@@ -1078,7 +1112,7 @@ def map_button(name, idx):
         if locked:
             draw_text_centered(img, "?", font("sans_bold", 34), rgba((150, 150, 150)), w / 2, 39)
         else:
-            draw_text_centered(img, emb, font("sans", 34), rgba(darken(base, 0.25)), w / 2, 39)
+            draw_emblem(img, emb, 34, rgba(darken(base, 0.25)), w / 2, 39)
         d = ImageDraw.Draw(img)
         d.ellipse((w / 2 - 16, 90, w / 2 + 16, 98), fill=rgba(BLACK, 50))
         cels.append(drop_shadow(img, (0, 2), 2, 60))
@@ -1115,12 +1149,9 @@ def set_picture(name, mode, idx, pics, w, h):
     medal = shape(150, 150, lambda dd, ss: dd.ellipse((4 * ss, 4 * ss, 146 * ss, 146 * ss), fill=rgba(PAPER),
                                                        outline=rgba(darken(color, 0.2)), width=int(4 * ss)))
     medal = drop_shadow(medal, (0, 3), 4, 90)
-    draw_text_centered(medal, EMBLEMS.get(name, "\u2605"), font("sans", 80), rgba(darken(color, 0.3)), 75, 76)
-    paste(img, medal, w / 2 - 75, 38)
-    title = name.capitalize()
-    band = rounded(w - 40, 50, rgba(PAPER, 235), RADIUS, rgba(darken(color, 0.2)), 2)
-    paste(img, band, 20, h - 68)
-    draw_text_centered(img, title, font("sans_bold", 28), rgba(darken(color, 0.45)), w / 2, h - 43)
+    draw_emblem(medal, EMBLEMS.get(name, "\u2605"), 80, rgba(darken(color, 0.3)), 75, 76)
+    # no name is baked in: the selection screen writes the localised set name
+    paste(img, medal, w / 2 - 75, (h - 150) / 2 - 4)
     return img
 
 

@@ -61,21 +61,27 @@ def drawn_puzzle(rows, legend, palette_index, shades):
     return solution, picture
 
 
-def build_set(name, size, layout, solver, colours):
+MAX_LIKENESS = 0.85  # as puzzles check: no solution more alike an earlier one
+
+
+def build_set(name, size, layout, solver, colours, earlier, above):
+    """The set's `wanted` easiest puzzles in rising difficulty. earlier: the puzzles of the sets
+    built so far (a candidate too alike any of them, or of this set, is
+    skipped); above: the difficulty figure every puzzle must exceed (the
+    median of the set before it on the curve), or None."""
     candidates, wanted = puzzle_sources.SETS[name]
     shades = layout["art_tiles"]["shades"]
     max_clues = layout["grid_numbers"]["max_number_count"]
     palette_index = {colour: i for i, (colour, _) in enumerate(layout["art_tiles"]["colors"])}
     puzzles = []
+    skipped = []
     for entry in candidates:
-        if len(puzzles) == wanted:
-            break
-        if name == "introduction":
+        if len(entry) == 5:
             key, title, text, rows, legend = entry
             solution, picture = drawn_puzzle(rows, legend, palette_index, shades)
             solved, sweeps, _ = solver.ask(solution)
             if not solved:
-                sys.exit("introduction picture %s is not solvable by line logic" % key)
+                sys.exit("drawn picture %s_%s is not solvable by line logic" % (name, key))
             source = "drawn"
         else:
             codepoints, key, title, text = entry
@@ -87,22 +93,38 @@ def build_set(name, size, layout, solver, colours):
                 continue
             solution, picture, sweeps = made["solution"], made["picture"], made["sweeps"]
             source = "emoji " + " ".join("U+%04X" % ord(c) for c in codepoints)
+        figure = solver.difficulty(solution)
+        alike = [p["name"] for p in earlier + puzzles if convert.likeness(solution, p["solution"]) > MAX_LIKENESS]
+        if alike:
+            skipped.append("%s (alike %s)" % (key, alike[0]))
+            continue
+        if above is not None and figure <= above:
+            skipped.append("%s (difficulty %d, not above %d)" % (key, figure, above))
+            continue
         puzzles.append({
-            "name": "%s_%s" % (name, key), "title": title, "text": text, "sweeps": sweeps,
+            "name": "%s_%s" % (name, key), "title": title, "text": text, "sweeps": sweeps, "figure": figure,
             "solution": solution, "picture": picture, "source": source,
         })
     if len(puzzles) < wanted:
-        sys.exit("set %s: only %d of %d pictures make puzzles" % (name, len(puzzles), wanted))
-    if name != "introduction":
-        # Easier pictures first; the introduction keeps the order its lessons need.
-        puzzles.sort(key=lambda p: p["sweeps"])
-    return puzzles
+        sys.exit("set %s: only %d of %d pictures make puzzles; skipped: %s"
+                 % (name, len(puzzles), wanted, ", ".join(skipped)))
+    # The easiest that qualify: the set after this one has to start above
+    # this one's median, so the curve keeps room to rise.
+    puzzles.sort(key=lambda p: p["figure"])
+    return puzzles[:wanted]
 
 
-def difficulty(size, sweeps):
-    """1 (easy) .. 5: grows with the board and with the passes line logic needs."""
-    base = {5: 0, 10: 1, 15: 2, 20: 2, 25: 3}.get(size, 3)
-    return min(5, 1 + base + (1 if sweeps >= 8 else 0))
+def median_figure(puzzles):
+    """The median as puzzles check takes it: the upper middle one."""
+    figures = sorted(p["figure"] for p in puzzles)
+    return figures[len(figures) // 2]
+
+
+def difficulty(size):
+    """The "difficulty" rating 1 .. 5: one per board size, so that boards of
+    different sizes never share it; within a size the puzzles are ordered by
+    the line solver's difficulty figure."""
+    return {5: 1, 10: 2, 15: 3, 20: 4}.get(size, 5)
 
 
 OUTPUT = ROOT  # the folder that receives data/...; --out changes it
@@ -135,7 +157,7 @@ def puzzles_xml(layout, catalogue):
                 grid = " ".join("".join(str(int(v)) for v in row) for row in p["solution"])
                 picture = " ".join("".join(letters(int(v)) for v in row) for row in p["picture"])
                 out.append('      <puzzle name="%s" difficulty="%d" steps="%d">'
-                           % (p["name"], difficulty(size, p["sweeps"]), p["sweeps"]))
+                           % (p["name"], difficulty(size), p["sweeps"]))
                 out.append("        <grid>%s</grid>" % grid)
                 out.append("        <picture>%s</picture>" % picture)
                 out.append("      </puzzle>")
@@ -226,7 +248,7 @@ def credits_section(layout, catalogue):
     lines = [
         "== Puzzles ==",
         "",
-        "The introductory pictures were drawn for this game.",
+        "The pictures of the introduction, the farmyard and the garden were drawn for this game.",
         "All other puzzle pictures are scaled down from emoji of the Noto Color Emoji",
         "font (Debian package fonts-noto-color-emoji), Copyright 2013-2017 Google Inc. (see the package's copyright file),",
         "licensed under the Apache License, Version 2.0, and the font under the",
@@ -268,10 +290,18 @@ def main():
     colours = convert.picture_colours(art["colors"], art["shades"])
     solver = convert.Solver(args.tool)
     catalogue = {}
+    earlier = []
+    median = {}  # mode -> median figure of the last listed set built
     for (mode, entry) in all_sets(layout):
-        catalogue[entry["name"]] = build_set(entry["name"], entry["size"], layout, solver, colours)
-        print("%-14s %d puzzles of %d x %d" % (entry["name"], len(catalogue[entry["name"]]),
-                                              entry["size"], entry["size"]))
+        listed = not entry.get("unlisted")
+        puzzles = build_set(entry["name"], entry["size"], layout, solver, colours, earlier,
+                            median.get(mode) if listed else None)
+        catalogue[entry["name"]] = puzzles
+        earlier += puzzles
+        if listed:
+            median[mode] = median_figure(puzzles)
+        print("%-14s %d puzzles of %d x %d, difficulty %d to %d" % (
+            entry["name"], len(puzzles), entry["size"], entry["size"], puzzles[0]["figure"], puzzles[-1]["figure"]))
     solver.close()
     sizes_used = {entry["size"] for (_, entry) in all_sets(layout)}
     write("data/properties/puzzles.xml", puzzles_xml(layout, catalogue))

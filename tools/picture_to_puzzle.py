@@ -22,6 +22,7 @@ class Solver:
         self.process = subprocess.Popen([tool, "puzzles", "solve"], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         self.cache = {}
+        self.line_solves = {}
 
     def ask(self, solution):
         """solution: N x N numpy array [y, x] of 0/1. Returns (solved, sweeps, unknown cells)."""
@@ -33,11 +34,19 @@ class Solver:
         words = self.process.stdout.readline().split()
         if words[0] == "solved":
             answer = (True, int(words[1]), [])
+            self.line_solves[text] = int(words[2])
         else:
             cells = [tuple(int(v) for v in w.split(",")) for w in words[3:]]
             answer = (False, int(words[2]), [(y, x) for x, y in cells])
         self.cache[text] = answer
         return answer
+
+    def difficulty(self, solution):
+        """The difficulty figure of a solved grid, as puzzles check reports it:
+        the lines line logic narrows until the grid is solved."""
+        solved = self.ask(solution)[0]
+        assert solved
+        return self.line_solves[" ".join("".join(str(int(v)) for v in row) for row in solution)]
 
     def close(self):
         self.process.stdin.close()
@@ -201,3 +210,20 @@ def cell_colour(colour, coverage, grid, y, x):
             if 0 <= ny < size and 0 <= nx < size and (best is None or coverage[ny, nx] > coverage[best]):
                 best = (ny, nx)
     return colour[best]
+
+
+def likeness(a, b):
+    """How alike two solutions look, as puzzles check measures it: both scaled
+    (nearest cell) to the larger size, the largest share of equal cells over
+    the eight turns and mirror images of b."""
+    size = max(a.shape[0], b.shape[0])
+    index_a = np.arange(size) * a.shape[0] // size
+    index_b = np.arange(size) * b.shape[0] // size
+    a = a[np.ix_(index_a, index_a)] != 0
+    best = 0.0
+    for turn in range(4):
+        turned = np.rot90(b, turn)
+        for view in (turned, turned[:, ::-1]):
+            scaled = view[np.ix_(index_b, index_b)] != 0
+            best = max(best, float((scaled == a).mean()))
+    return best

@@ -36,7 +36,7 @@ SCREEN_TEXTS = [
     ("credits_time_hour_minute", "You have played for %d hour and %d minute."),
     ("intro_letter_start", "Dear %s,[br]I am leaving the museum in your care. Every picture in it was hidden "
                            "by a puzzle, and only you, %s, can bring them back."),
-    ("intro_letter_end", "Good luck, %s. The garden is waiting."),
+    ("intro_letter_end", "Good luck, %s. The farmyard is waiting."),
     ("final_letter_start", "Dear %s,[br]Every hall of the museum is open again and every picture is back "
                            "on its wall."),
     ("final_letter_end", "Thank you for playing Tilvora 6."),

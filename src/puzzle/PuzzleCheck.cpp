@@ -4,7 +4,10 @@
 #include "puzzle/LineSolver.h"
 #include "puzzle/PuzzleCatalogue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace tilvora {
@@ -148,7 +151,108 @@ void CheckLineLogic(const PuzzleInfo& info, PuzzleCheckResult& result)
                                    "without guessing", unknown, result.size * result.size));
 }
 
+// A square solution of 1 to 25 columns (anything else is reported by CheckPuzzle).
+bool IsSquare(const GridColumns& grid)
+{
+    const std::size_t size = grid.size();
+    if (size < 1 || size > static_cast<std::size_t>(kMaxPuzzleSize))
+        return false;
+    for (const auto& column : grid)
+        if (column.size() != size)
+            return false;
+    return true;
+}
+
+// Cell (x, y) of a square grid seen through one of the eight turns and
+// mirror images (0 is the grid itself).
+int Transformed(const GridColumns& grid, int transform, int x, int y)
+{
+    const int last = static_cast<int>(grid.size()) - 1;
+    if (transform & 4)
+        x = last - x;
+    if (transform & 2)
+        std::swap(x, y);
+    if (transform & 1) {
+        x = last - x;
+        y = last - y;
+    }
+    return grid[x][y] != 0;
+}
+
 }  // namespace
+
+double SolutionLikeness(const GridColumns& a, const GridColumns& b, bool* copy)
+{
+    if (copy)
+        *copy = false;
+    if (!IsSquare(a) || !IsSquare(b))
+        return 0.0;
+    const int sizeA = static_cast<int>(a.size()), sizeB = static_cast<int>(b.size());
+    const int size = std::max(sizeA, sizeB);
+    int best = 0;
+    for (int transform = 0; transform < 8; ++transform) {
+        int equal = 0;
+        for (int x = 0; x < size; ++x) {
+            for (int y = 0; y < size; ++y) {
+                const int cellA = a[x * sizeA / size][y * sizeA / size] != 0;
+                // b is turned at its own size, then scaled
+                const int cellB = Transformed(b, transform, x * sizeB / size, y * sizeB / size);
+                equal += cellA == cellB;
+            }
+        }
+        best = std::max(best, equal);
+        if (copy && sizeA == sizeB && equal == size * size)
+            *copy = true;
+    }
+    return static_cast<double>(best) / (size * size);
+}
+
+std::vector<std::string> CheckDifficultyCurve(const PuzzleCatalogue& catalogue,
+                                              const std::vector<PuzzleCheckResult>& results)
+{
+    std::vector<std::string> problems;
+    std::map<std::pair<int, int>, std::vector<const PuzzleCheckResult*>> bySet;
+    std::map<int, std::set<int>> ratingsBySize;
+    for (const PuzzleCheckResult& result : results) {
+        if (!result.passed())
+            continue;  // a broken puzzle has no figure; its own problems say why
+        bySet[{result.mode, result.set}].push_back(&result);
+        ratingsBySize[result.size].insert(result.difficulty);
+    }
+    for (int mode = 0; mode < PuzzleCatalogue::kModeCount; ++mode) {
+        int previousMedian = -1;
+        std::string previousName;
+        for (int set = 0; set < catalogue.GetSetCount(mode); ++set) {
+            const std::string name = catalogue.GetSetInfo(mode, set)->name;
+            const auto found = bySet.find({mode, set});
+            if (found == bySet.end())
+                continue;
+            const auto& puzzles = found->second;
+            std::vector<int> figures;
+            for (std::size_t i = 0; i < puzzles.size(); ++i) {
+                figures.push_back(DifficultyFigure(*puzzles[i]));
+                if (i > 0 && figures[i] < figures[i - 1])
+                    problems.push_back("set " + name + ": " + puzzles[i]->name +
+                                       Text(" (difficulty %d) comes after a harder puzzle (%d): order the set by "
+                                            "difficulty", figures[i], figures[i - 1]));
+            }
+            std::sort(figures.begin(), figures.end());
+            if (previousMedian >= 0 && figures.front() <= previousMedian)
+                problems.push_back("set " + name + Text(": its easiest puzzle (difficulty %d) is not harder than the "
+                                                        "median of ", figures.front()) +
+                                   previousName + Text(" (%d)", previousMedian));
+            previousMedian = figures[figures.size() / 2];
+            previousName = name;
+        }
+    }
+    for (auto a = ratingsBySize.begin(); a != ratingsBySize.end(); ++a)
+        for (auto b = std::next(a); b != ratingsBySize.end(); ++b)
+            for (int rating : a->second)
+                if (b->second.count(rating))
+                    problems.push_back(Text("boards of %d and %d share the difficulty rating %d", a->first, b->first,
+                                            rating));
+    return problems;
+}
 
 std::vector<std::string> GridAssetNames(int size)
 {
@@ -197,6 +301,7 @@ PuzzleCheckResult CheckPuzzle(const PuzzleCatalogue& catalogue, int mode, int se
         return result;
     }
     result.name = info->name;
+    result.difficulty = info->difficulty;
     result.size = static_cast<int>(info->solution.size());
     if (!IsScriptName(info->name))
         result.problems.push_back("the name must be letters, digits, '_' or '.'");
@@ -218,6 +323,7 @@ PuzzleCheckResult CheckPuzzle(const PuzzleCatalogue& catalogue, int mode, int se
 std::vector<PuzzleCheckResult> CheckPuzzles(const PuzzleCatalogue& catalogue, const PuzzleCheckLimits& limits)
 {
     std::vector<PuzzleCheckResult> results;
+    std::vector<const PuzzleInfo*> earlier;
     std::set<std::string> names;
     for (int mode = 0; mode < PuzzleCatalogue::kModeCount; ++mode) {
         for (int set = 0; set < catalogue.GetPuzzleSetCount(mode); ++set) {
@@ -225,6 +331,18 @@ std::vector<PuzzleCheckResult> CheckPuzzles(const PuzzleCatalogue& catalogue, co
                 PuzzleCheckResult result = CheckPuzzle(catalogue, mode, set, puzzle, limits);
                 if (!result.name.empty() && !names.insert(result.name).second)
                     result.problems.push_back("the name is used by an earlier puzzle");
+                const PuzzleInfo* info = catalogue.GetPuzzleInfo(mode, set, puzzle);
+                for (const PuzzleInfo* other : earlier) {
+                    bool copy = false;
+                    const double likeness = SolutionLikeness(info->solution, other->solution, &copy);
+                    if (copy)
+                        result.problems.push_back("its solution is a copy of " + other->name +
+                                                  "'s (turned or mirrored included)");
+                    else if (likeness > kMaxLikeness)
+                        result.problems.push_back(Text("its solution is %d %% alike ", static_cast<int>(likeness * 100)) +
+                                                  other->name + "'s (scaled to one size, turned or mirrored)");
+                }
+                earlier.push_back(info);
                 results.push_back(std::move(result));
             }
         }

@@ -132,3 +132,80 @@ TEST(PuzzleCheck, everyGridSizeNeedsItsImagesSoundAndClueConstants)
         EXPECT_NE(result.problems[0].find(missing), std::string::npos) << result.problems[0];
     }
 }
+
+namespace {
+
+// Columns of a grid written as rows of '0'/'1' separated by blanks.
+GridColumns Grid(const std::string& rows)
+{
+    PuzzleCatalogue catalogue;
+    PuzzleStats(catalogue, "<game><mode><set><puzzle><grid>" + rows + "</grid></puzzle></set></mode></game>", "g");
+    return catalogue.GetPuzzleInfo(0, 0, 0)->solution;
+}
+
+}  // namespace
+
+TEST(PuzzleCheck, copiesTurnsMirrorsAndNearCopiesOfASolutionAreFound)
+{
+    const GridColumns arrow = Grid("00100 01100 11111 01100 00100");  // points left
+    const struct { const char* why; std::string rows; bool copy; bool tooAlike; } cases[] = {
+        {"itself", "00100 01100 11111 01100 00100", true, true},
+        {"mirrored", "00100 00110 11111 00110 00100", true, true},
+        {"turned a quarter", "00100 01110 11111 00100 00100", true, true},
+        {"scaled to 10", "0000110000 0000110000 0011110000 0011110000 1111111111 1111111111 0011110000 "
+                         "0011110000 0000110000 0000110000", false, true},
+        {"one tile more", "00100 01100 11111 01100 01100", false, true},
+        {"a ring", "11111 10001 10001 10001 11111", false, false},
+    };
+    for (const auto& c : cases) {
+        bool copy = true;
+        const double likeness = SolutionLikeness(arrow, Grid(c.rows), &copy);
+        EXPECT_EQ(copy, c.copy) << c.why;
+        EXPECT_EQ(likeness > kMaxLikeness, c.tooAlike) << c.why << ": " << likeness;
+    }
+    EXPECT_DOUBLE_EQ(SolutionLikeness(arrow, Grid("00100 01100 11111 01100 01100")), 24.0 / 25.0);
+
+    // The later of two alike puzzles fails, naming the earlier one.
+    const std::string mirrored = "00100 00110 11111 00110 00100";
+    const PuzzleCatalogue catalogue =
+        Catalogue(Puzzle("left", "00100 01100 11111 01100 00100", "0000AA0000 00AAAA0000 AAAAAAAAAA 00AAAA0000 0000AA0000") +
+                  Puzzle("right", mirrored, "0000AA0000 0000AAAA00 AAAAAAAAAA 0000AAAA00 0000AA0000"));
+    const std::vector<PuzzleCheckResult> results = CheckPuzzles(catalogue, Limits());
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_TRUE(results[0].passed()) << results[0].problems[0];
+    ASSERT_FALSE(results[1].passed());
+    EXPECT_NE(results[1].problems[0].find("copy of left"), std::string::npos) << results[1].problems[0];
+}
+
+TEST(PuzzleCheck, theDifficultyCurveRisesWithinAndBetweenListedSets)
+{
+    PuzzleCatalogue catalogue;
+    SetStats(catalogue, R"(<sets><mode><set name="first"/><set name="second"/></mode><mode/></sets>)", "sets.xml");
+    const auto result = [](int set, const char* name, int size, int figure, int rating) {
+        PuzzleCheckResult r;
+        r.set = set;
+        r.name = name;
+        r.size = size;
+        r.lineSolves = figure;
+        r.difficulty = rating;
+        return r;
+    };
+    // first: 10, 20, 30 (median 20); second starts at 25; the unlisted third set is not on the curve.
+    const std::vector<PuzzleCheckResult> good = {
+        result(0, "a", 5, 10, 1), result(0, "b", 5, 20, 1), result(0, "c", 5, 30, 1),
+        result(1, "d", 10, 25, 2), result(1, "e", 10, 25, 2), result(2, "z", 5, 1, 1)};
+    EXPECT_TRUE(CheckDifficultyCurve(catalogue, good).empty());
+
+    const struct { const char* why; int index; PuzzleCheckResult changed; const char* expected; } cases[] = {
+        {"out of order in a set", 1, result(0, "b", 5, 5, 1), "set first: b (difficulty 5) comes after"},
+        {"second set starts at the median", 3, result(1, "d", 10, 20, 2), "set second: its easiest puzzle (difficulty 20)"},
+        {"two sizes share a rating", 4, result(1, "e", 10, 25, 1), "boards of 5 and 10 share the difficulty rating 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<PuzzleCheckResult> results = good;
+        results[c.index] = c.changed;
+        const std::vector<std::string> problems = CheckDifficultyCurve(catalogue, results);
+        ASSERT_EQ(problems.size(), 1u) << c.why;
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << c.why << ": " << problems[0];
+    }
+}
