@@ -10,6 +10,7 @@
 #include "app/DeferredMessageQueue.h"
 #include "files/Parser.h"
 #include "platform/WindowEvent.h"
+#include "widgets/RemovalListener.h"
 #include "widgets/WidgetApplication.h"
 
 #include <array>
@@ -54,7 +55,7 @@ struct AppPlatform {
     std::function<bool(const std::string& url)> openUrl;
 };
 
-class SorviAppBase : public Parser, public WidgetApplication {
+class SorviAppBase : public Parser, public WidgetApplication, public RemovalListener {
 public:
     explicit SorviAppBase(AppPlatform platform = {});
     virtual ~SorviAppBase();
@@ -116,7 +117,7 @@ public:
     virtual int CountDialogs() const { return static_cast<int>(dialogs_.size()); }
     // A registered dialog that leaves the tree another way (a menu removing
     // itself, a widget deleted outright) leaves the registry with it.
-    void WidgetLeavingTree(Widget* widget) override;
+    void WidgetRemoved(int widgetId) override;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}

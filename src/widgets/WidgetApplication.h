@@ -33,10 +33,6 @@ public:
     virtual bool IsGamePaused() const = 0;
     virtual int GetCursorKind() const = 0;
     virtual void SetCursorKind(int kind) = 0;
-    // The widget is leaving the manager's tree (removed, or destroyed while
-    // in it); told before the manager lets go of it. Whatever keeps the
-    // widget by pointer forgets it here.
-    virtual void WidgetLeavingTree(Widget* /*widget*/) {}
 };
 
 void SetWidgetApplication(WidgetApplication* application);

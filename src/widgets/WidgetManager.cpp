@@ -79,8 +79,6 @@ void WidgetManager::detachSubtree(Widget* widget)
 
 void WidgetManager::detachOne(Widget* widget)
 {
-    if (application)
-        application->WidgetLeavingTree(widget);
     if (PointerState* pointer = FindPointer(widget->pointerId)) {
         if (pointer->overWidget == widget) {
             pointer->overWidget = nullptr;
