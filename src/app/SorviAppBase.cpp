@@ -92,7 +92,9 @@ SorviAppBase::~SorviAppBase()
         CloseDialog(dialogs_.begin()->first);
     widgetManager_.reset();
     updateDepth = 0;
-    FlushDeletions();
+    // A widget's destructor queues its children in turn.
+    while (!deletions_.empty())
+        FlushDeletions();
     ownDebugFont_.reset();  // its glyph texture goes before the device
     SetScriptAudio(nullptr);
     scriptAudio_.reset();

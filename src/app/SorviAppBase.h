@@ -181,9 +181,11 @@ public:
     int GetCursorKind() const override { return cursorKind; }
     void SetCursorKind(int kind) override;
 
-    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the
-    // working directory); the path written, empty on failure.
+    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the data
+    // folder) and Shift+F11's image report ("_dump/imagelist.html" in the
+    // data folder, then opened); the path written, empty on failure.
     std::string SaveScreenshot();
+    std::string WriteImageReportOfDevice();
     std::string VideoStatsText();
     // The font of the frame-rate overlay: debugFont when set, else the
     // system font "Tahoma", made on first use.
