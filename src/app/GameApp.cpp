@@ -10,9 +10,11 @@
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
+#include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace tilvora {
@@ -166,6 +168,34 @@ void GameApp::LoadResourcesInBackground()
     fonts.Load();
     Constants constants;
     AdvanceLoadingStep();
+    if (GetConstantInt("logging") > 0) {
+        loggingOn = true;
+        Log("Started " + productName + ", version " + productVersion);
+    }
+}
+
+std::string GameApp::LogPath() const
+{
+    return dataFolder + productName + ".log";
+}
+
+void GameApp::Log(const std::string& line, bool stamped)
+{
+    if (!loggingOn)
+        return;
+    std::lock_guard<std::mutex> guard(logLock_);
+    std::string text;
+    if (stamped) {
+        std::time_t now = std::time(nullptr);
+        char date[16] = "";
+        char time[16] = "";
+        if (const std::tm* local = std::localtime(&now)) {
+            std::strftime(date, sizeof date, "%m/%d/%y", local);
+            std::strftime(time, sizeof time, "%H:%M:%S", local);
+        }
+        text = std::string("[") + date + " " + time + "] ";
+    }
+    AppendToFile(LogPath(), text + line + "\r\n", false);
 }
 
 int GameApp::HandleScriptCommand(const ScriptCommand&, Animator&)
