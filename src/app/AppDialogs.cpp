@@ -27,7 +27,7 @@ void SorviAppBase::ShowDialog(int id, Widget* widget, bool modal)
     CloseDialog(id);
     dialogs_[id] = widget;
     dialogOrder_.push_back(widget);
-    widget->AddRemovalListener(&dialogWatcher_);
+    widget->AddRemovalListener(this);
     widgetManager_->AddWidget(widget);
     if (modal && widget->IsVisible() && widget->GetManager() == widgetManager_.get()) {
         widgetManager_->AddModal(widget);
@@ -55,8 +55,8 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
         return false;
     Widget* widget = it->second;
     dialogs_.erase(it);
+    widget->RemoveRemovalListener(this);
     dialogOrder_.erase(std::remove(dialogOrder_.begin(), dialogOrder_.end(), widget), dialogOrder_.end());
-    widget->RemoveRemovalListener(&dialogWatcher_);
     bool wasModal = widget->GetManager() == widgetManager_.get() &&
                     widgetManager_->GetModalWidget() == widget;
     widgetManager_->RemoveModal(widget);
@@ -76,17 +76,15 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
     return true;
 }
 
-void SorviAppBase::forgetDialog(int widgetId)
+void SorviAppBase::WidgetRemoved(int widgetId)
 {
-    // The widget is on its way out of the tree (and to deletion).
-    for (auto it = dialogs_.begin(); it != dialogs_.end(); ++it) {
-        Widget* widget = it->second;
-        if (widget->GetId() != widgetId)
-            continue;
-        dialogs_.erase(it);
-        dialogOrder_.erase(std::remove(dialogOrder_.begin(), dialogOrder_.end(), widget), dialogOrder_.end());
-        widgetManager_->RemoveModal(widget);
-        return;
+    for (const auto& [id, shown] : dialogs_) {
+        if (shown->GetId() == widgetId) {
+            // Already on its way out: only the registry and the modal layer
+            // are undone here.
+            CloseDialog(id, false, false);
+            return;
+        }
     }
 }
 

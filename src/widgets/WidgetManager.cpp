@@ -530,10 +530,8 @@ void WidgetManager::GotAppFocus()
     MarkDirty();
 }
 
-void WidgetManager::LostAppFocus()
+void WidgetManager::ReleaseHeldKeys()
 {
-    for (auto& entry : pointers)
-        entry.second->buttonsDown = 0;
     for (int key = 0; key < 255; ++key) {
         if (!keyDown[key])
             continue;
@@ -541,6 +539,13 @@ void WidgetManager::LostAppFocus()
         if (focusWidget)
             focusWidget->KeyUp(key);
     }
+}
+
+void WidgetManager::LostAppFocus()
+{
+    for (auto& entry : pointers)
+        entry.second->buttonsDown = 0;
+    ReleaseHeldKeys();
     appHasFocus = false;
     if (focusWidget)
         focusWidget->LostFocus();

@@ -74,10 +74,11 @@ public:
     void GotAppFocus();
     void LostAppFocus();
     bool IsKeyDown(int key) const { return key >= 0 && key < 255 && keyDown[key]; }
-    // After a blocking message box: no widget holds the mouse any more (held
-    // buttons are released) and no key counts as down.
+    // Every key held is released, the focus widget told of each; for when
+    // the key-up events went elsewhere (focus lost, a blocking message box).
+    void ReleaseHeldKeys();
+    // No widget holds the mouse any more (held buttons are released to it).
     void ReleaseAllCaptures();
-    void ClearKeyStates() { keyDown.fill(false); }
 
     // Modal layers.
     void AddModal(Widget* widget, int addMask, int removeMask);
