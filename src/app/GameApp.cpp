@@ -2,7 +2,7 @@
 #include "app/GameApp.h"
 
 #include "audio/CatalogueAudio.h"
-#include "controls/ButtonWidget.h"
+#include "script/ButtonWidget.h"
 #include "audio/GameAudio.h"
 #include "render/Assets.h"
 #include "render/Fonts.h"

@@ -1,7 +1,7 @@
 // Buttons: state scripts by type with the generic fallback, their variables,
 // hover and click sounds, state fonts, the caption's place and the bindings
 // of scripts that add buttons, with buttons removed or pressed mid-step.
-#include "controls/ButtonWidget.h"
+#include "script/ButtonWidget.h"
 #include "controls/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>

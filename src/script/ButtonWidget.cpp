@@ -1,5 +1,5 @@
 // Buttons: state scripts, sounds, state fonts and the caption.
-#include "controls/ButtonWidget.h"
+#include "script/ButtonWidget.h"
 
 #include "render/Assets.h"
 #include "render/Font.h"
