@@ -135,6 +135,11 @@ void GameApp::LoadResourcesInBackground()
     AdvanceLoadingStep();
 }
 
+int GameApp::HandleScriptCommand(const ScriptCommand&, Animator&)
+{
+    return 0;
+}
+
 void GameApp::WriteSettingsAttributes(std::string& out)
 {
     std::string base;

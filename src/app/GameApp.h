@@ -11,7 +11,9 @@
 
 namespace tilvora {
 
+class Animator;
 class CatalogueAudio;
+struct ScriptCommand;
 
 class GameApp : public SorviAppBase {
 public:
@@ -35,6 +37,10 @@ public:
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+    // The game's own script commands, asked after the animator's own hook:
+    // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
+    // The engine handles none.
+    virtual int HandleScriptCommand(const ScriptCommand& command, Animator& animator);
     // A system value for scripts ("sysvalue"); the empty string for names
     // not answered here.
     virtual ScriptValue GetSystemValue(const std::string& name);

@@ -44,4 +44,24 @@ int GameScriptHost::MusicId(const std::string& name)
     return GetMusicId(name);
 }
 
+int GameScriptHost::AmbienceId(const std::string& name)
+{
+    return GetAmbienceId(name);
+}
+
+int GameScriptHost::HandleScriptCommand(const ScriptCommand& command, Animator& animator)
+{
+    return app_.HandleScriptCommand(command, animator);
+}
+
+void GameScriptHost::PauseMusic()
+{
+    app_.PauseMusicChannel();
+}
+
+void GameScriptHost::ResumeMusic()
+{
+    app_.ResumeMusicChannel();
+}
+
 }  // namespace tilvora

@@ -20,6 +20,11 @@ public:
     int SoundId(const std::string& name) override;
     int VoiceId(const std::string& name) override;
     int MusicId(const std::string& name) override;
+    int AmbienceId(const std::string& name) override;
+    // Script commands and music pauses go to the application.
+    int HandleScriptCommand(const ScriptCommand& command, Animator& animator) override;
+    void PauseMusic() override;
+    void ResumeMusic() override;
 
 private:
     GameApp& app_;

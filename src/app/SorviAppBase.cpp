@@ -12,6 +12,7 @@
 #include "render/Font.h"
 #include "render/GLInterface.h"
 #include "script/Random.h"
+#include "script/ScriptAudio.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -93,6 +94,8 @@ SorviAppBase::~SorviAppBase()
     updateDepth = 0;
     FlushDeletions();
     ownDebugFont_.reset();  // its glyph texture goes before the device
+    SetScriptAudio(nullptr);
+    scriptAudio_.reset();
     audio_.reset();  // before its output device
     ownAudioDevice_.reset();
     display_.reset();  // the device goes before its window
@@ -177,6 +180,8 @@ void SorviAppBase::Init()
         device = ownAudioDevice_.get();
     }
     audio_ = std::make_unique<GameAudio>(*device, dataFolder);
+    scriptAudio_ = std::make_unique<GameScriptAudio>(*audio_);
+    SetScriptAudio(scriptAudio_.get());
     for (int held = 0; held < muteCount; ++held)
         audio_->Mute();
     ApplyVolumes();

@@ -30,6 +30,7 @@ class Clock;
 class GLInterface;
 class AudioDevice;
 class GameAudio;
+class GameScriptAudio;
 class MixerSoundManager;
 class StreamMusicInterface;
 class PakInterface;
@@ -339,6 +340,7 @@ protected:
     std::unique_ptr<GLInterface> display_;
     std::unique_ptr<AudioDevice> ownAudioDevice_;  // when the platform gives none
     std::unique_ptr<GameAudio> audio_;
+    std::unique_ptr<GameScriptAudio> scriptAudio_;  // what scripts play, over audio_
     std::unique_ptr<SingleInstance> instance_;
     std::thread loadingThread_;
     std::thread::id mainThreadId_;

@@ -16,20 +16,21 @@ SoundPlayer::SoundPlayer(SoundManager& sounds, std::function<double()> effectsVo
 
 SoundPlayer::~SoundPlayer() = default;
 
-void SoundPlayer::Play(int id, int minGapFrames, double volumeFactor)
+bool SoundPlayer::Play(int id, int minGapFrames, double volumeFactor)
 {
     auto last = lastPlayed_.find(id);
     if (last != lastPlayed_.end() && frame_ - last->second <= minGapFrames)
-        return;
+        return false;
     const bool reserved = id >= 0 && id < static_cast<int>(reserved_.size()) && reserved_[id];
     SoundInstance* instance = reserved ? reserved_[id] : sounds_.NewInstance(id);
     if (!instance)
-        return;
+        return false;
     // A new instance starts at volume 1; a reserved one keeps its volume
     // between plays, so it is set rather than scaled again.
     instance->SetVolume(reserved ? volumeFactor : instance->GetVolume() * volumeFactor);
     instance->Play(false, !reserved);
     lastPlayed_[id] = frame_;
+    return true;
 }
 
 void SoundPlayer::applyLoopVolume(Loop& loop, double volume)

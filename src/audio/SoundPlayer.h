@@ -23,8 +23,9 @@ public:
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     // Nothing happens when the sound last played no more than minGapFrames
-    // updates ago. volumeFactor scales the new instance's volume.
-    void Play(int id, int minGapFrames, double volumeFactor);
+    // updates ago. volumeFactor scales the new instance's volume. Answers
+    // whether it played.
+    bool Play(int id, int minGapFrames, double volumeFactor);
     // fadeSpeed: level change per update; 0 starts or stops at once.
     void StartLoop(int id, double fadeSpeed);
     void StopLoop(int id, double fadeSpeed);

@@ -181,6 +181,8 @@ void arc(DynamicWidget& object, const CommandAttributes& attributes)
     if (targetY == *y)
         *y += maxRise < 0 ? 1.0f : -1.0f;
     const double startY = *y;
+    if (startY == targetY)
+        return;  // so far out that a pixel is lost in the rounding
     const double top = std::min<double>(startY, targetY);
     const double bottom = std::max<double>(startY, targetY);
     const double apex = minRise < 1 ? std::min(top + minRise, bottom + maxRise)

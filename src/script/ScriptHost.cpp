@@ -59,6 +59,16 @@ int ScriptHost::MusicId(const std::string& name)
     return LookupMusicId(name);
 }
 
+int ScriptHost::AmbienceId(const std::string&)
+{
+    return 0;
+}
+
+int ScriptHost::HandleScriptCommand(const ScriptCommand&, Animator&)
+{
+    return 0;
+}
+
 ScriptHost& CurrentScriptHost()
 {
     return *installedHost;

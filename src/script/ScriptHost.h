@@ -11,7 +11,9 @@
 
 namespace tilvora {
 
+class Animator;
 class VariableTable;
+struct ScriptCommand;
 
 class ScriptHost {
 public:
@@ -30,6 +32,14 @@ public:
     virtual int SoundId(const std::string& name);
     virtual int VoiceId(const std::string& name);
     virtual int MusicId(const std::string& name);
+    virtual int AmbienceId(const std::string& name);
+
+    // The application's own script commands, asked after the animator's:
+    // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
+    virtual int HandleScriptCommand(const ScriptCommand& command, Animator& animator);
+    // pause-music and resume-music.
+    virtual void PauseMusic() {}
+    virtual void ResumeMusic() {}
 };
 
 // The current player as the profile code makes one current (main thread).

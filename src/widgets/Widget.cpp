@@ -3,6 +3,7 @@
 #include "widgets/Widget.h"
 
 #include "render/GLInterface.h"
+#include "widgets/RemovalListener.h"
 #include "widgets/WidgetApplication.h"
 #include "widgets/WidgetManager.h"
 
@@ -58,12 +59,49 @@ Widget::~Widget()
         parent->RemoveWidget(this);
     }
     RemoveAllWidgets();
+    notifyRemoval();
     for (auto it = orphanWidgets.begin(); it != orphanWidgets.end(); ++it) {
         if (*it == this) {
             orphanWidgets.erase(it);
             break;
         }
     }
+}
+
+void Widget::AddRemovalListener(RemovalListener* listener)
+{
+    if (listener && !HasRemovalListener(listener))
+        removalListeners_.push_back(listener);
+}
+
+void Widget::RemoveRemovalListener(RemovalListener* listener)
+{
+    for (auto it = removalListeners_.begin(); it != removalListeners_.end(); ++it) {
+        if (*it == listener) {
+            removalListeners_.erase(it);
+            return;
+        }
+    }
+}
+
+bool Widget::HasRemovalListener(const RemovalListener* listener) const
+{
+    for (const RemovalListener* entry : removalListeners_)
+        if (entry == listener)
+            return true;
+    return false;
+}
+
+void Widget::notifyRemoval()
+{
+    // A listener may add or remove listeners (or delete other widgets) while
+    // it is told, so the list is taken first.
+    if (removalListeners_.empty())
+        return;
+    std::vector<RemovalListener*> told;
+    told.swap(removalListeners_);
+    for (RemovalListener* listener : told)
+        listener->WidgetRemoved(id);
 }
 
 void Widget::SetVisible(bool newVisible)

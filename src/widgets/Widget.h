@@ -4,7 +4,11 @@
 
 #include "widgets/WidgetContainer.h"
 
+#include <vector>
+
 namespace tilvora {
+
+class RemovalListener;
 
 class Widget : public WidgetContainer {
 public:
@@ -66,6 +70,15 @@ public:
     bool IsDown() const { return isDown; }
     bool IsOver() const { return isOver; }
     bool IsRemoving() const { return removing; }
+    // True while AddWidget moves the widget from one parent to another.
+    bool IsBeingMoved() const { return moving_; }
+
+    // Removal notices: each listener is told once, when the widget is
+    // removed from its parent or destroyed, and is then forgotten. Adding a
+    // listener twice keeps one entry.
+    void AddRemovalListener(RemovalListener* listener);
+    void RemoveRemovalListener(RemovalListener* listener);
+    bool HasRemovalListener(const RemovalListener* listener) const;
 
     bool mouseVisible = true;
     bool handCursor = false;
@@ -91,6 +104,10 @@ private:
     bool adding_ = false;          // AddWidget is still running its callbacks
     bool removeKeep_ = false;      // the postponed removal keeps the widget
     bool destroying_ = false;
+    bool moving_ = false;          // AddWidget is moving it between parents
+    std::vector<RemovalListener*> removalListeners_;
+
+    void notifyRemoval();
 };
 
 // The widget's serial counter: the id the next widget gets.

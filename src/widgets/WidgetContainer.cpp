@@ -50,21 +50,38 @@ void WidgetContainer::AddWidget(Widget* widget)
 {
     if (!widget || widget == this || HasChild(widget))
         return;
-    if (widget->parent)
-        widget->parent->RemoveWidget(widget);
+    // A widget cannot go inside its own subtree.
+    for (const WidgetContainer* level = parent; level; level = level->parent)
+        if (level == widget)
+            return;
+    // A widget that has a parent moves: it is neither deleted nor reported
+    // removed, and it stays attached when it stays under the same manager.
+    const bool moving = widget->parent != nullptr;
+    if (moving) {
+        widget->parent->unlink(widget);
+        widget->parent->MarkDirty();
+        widget->parent = nullptr;
+        widget->moving_ = true;
+        if (widget->manager && widget->manager != manager)
+            widget->manager->detachSubtree(widget);
+    }
     insertByPriority(widget);
     widget->parent = this;
     widget->removing = false;
     widget->adding_ = true;
-    if (pauseSource)
+    if (pauseSource || moving)
         widget->SetPauseSource(pauseSource);
     widget->AddedToParent(this);
     if (manager) {
         manager->beginAdd();
-        manager->attachSubtree(widget);
-        manager->endAdd(widget->mouseVisible);
+        if (widget->manager == manager)
+            widget->MarkDirty();
+        else
+            manager->attachSubtree(widget);
+        manager->endAdd(widget->mouseVisible || moving);
     }
     widget->adding_ = false;
+    widget->moving_ = false;
     if (widget->removing && widget->parent == this) {
         bool keep = widget->removeKeep_;
         bool deleteFlag = widget->deleteWhenRemoved;
@@ -85,6 +102,7 @@ void WidgetContainer::RemoveWidget(Widget* widget)
     widget->parent = nullptr;
     if (manager)
         manager->detachSubtree(widget);
+    widget->notifyRemoval();
     widget->QueueDelete();
     widget->SetPauseSource(nullptr);
 }

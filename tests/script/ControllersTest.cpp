@@ -378,6 +378,51 @@ TEST_F(Motion, stopAllChangesKeepsOscillationsAndClamps)
     EXPECT_NEAR(value("angle"), 0, 1e-3f);  // the oscillation went on
 }
 
+// Script data is outside data: odd attributes leave the object usable and
+// every value a number.
+TEST(MotionCommands, oddAttributesKeepValuesFinite)
+{
+    const struct {
+        const char* name;
+        Attributes attributes;
+    } cases[] = {
+        {"change", {}},
+        {"change", {{"property", ",,x,"}, {"end", ""}, {"offset", ""}, {"time", "-5"}}},
+        {"change", {{"property", "x"}, {"start", "1,2,3"}, {"end", "4"}, {"align", ""}, {"timer", "1000"}}},
+        {"change", {{"property", "x"}, {"end", "5"}, {"curve", "out_in_out_nothing(t"}}},
+        {"propel", {{"property", "x,y"}, {"velocity", "1"}, {"curve_speed", "0"}, {"end", "3"}}},
+        {"propel", {{"property", "nothing"}, {"end", "3"}}},
+        {"circle", {{"angle", "360"}}},
+        {"arc", {{"min_dy", "5"}, {"max_dy", "-5"}, {"time", "3"}, {"y", "1e30"}}},
+        {"arc", {{"min_dy", "-1"}, {"time", "1"}}},
+        {"bind", {{"property", "x"}, {"value", "((("}}},
+        {"bind", {{"property", "x"}}},
+        {"shear", {{"x", "1"}, {"y", "1"}, {"accel", "-3"}, {"decay", "0"}}},
+        {"oscillate", {{"property", "x"}, {"amplitude", "3"}, {"rate", "0"}}},
+        {"oscillate", {{"property", "y"}, {"amplitude", ""}, {"curve", "noise"}, {"timer", "-7"}}},
+        {"oscillate", {{"property", "x"}, {"amplitude", "1"}, {"curve", "zigzag"}, {"timer", "-1e9"}}},
+        {"clamp", {{"property", "x"}, {"min", "5"}, {"max", "1"}}},
+        {"stop-controller", {}},
+        {"stop-oscillation", {{"oscillation", "none"}}},
+        {"stop-clamp", {}},
+    };
+    VariableTable variables;
+    for (const auto& c : cases) {
+        DynamicWidget object(3, 4, nullptr);
+        ScriptCommand command;
+        command.name = c.name;
+        for (const auto& [key, text] : c.attributes)
+            command.attributes[key] = text;
+        EXPECT_TRUE(HandleMotionCommand(object, CommandAttributes(command, variables))) << c.name;
+        for (int i = 0; i < 20; ++i)
+            object.UpdateF(1.0);
+        for (const char* property : {"x", "y", "shear_x", "shear_y", "opacity"})
+            EXPECT_TRUE(std::isfinite(*object.FindProperty(property))) << c.name << " " << property;
+        object.StopAllChanges();
+        EXPECT_FALSE(object.IsChanging()) << c.name;
+    }
+}
+
 TEST(MotionCommands, onlyMotionCommandsAreTaken)
 {
     DynamicWidget object(0, 0, nullptr);

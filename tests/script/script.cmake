@@ -15,3 +15,10 @@ tilvora_test(script_eval_tool_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EvalToolTest.cpp
   LIBS tilvora_files)
 add_dependencies(script_eval_tool_test tilvora-tool)
+tilvora_test(script_interpreter_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimatorTest.cpp
+  LIBS tilvora_script tilvora_widgets)
+tilvora_test(script_anim_tool_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimToolTest.cpp
+  LIBS tilvora_files)
+add_dependencies(script_anim_tool_test tilvora-tool)

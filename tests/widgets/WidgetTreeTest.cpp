@@ -3,6 +3,7 @@
 #include "WidgetTestSupport.h"
 
 #include "render/Graphics.h"
+#include "widgets/RemovalListener.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,91 @@ TEST_F(Tree, hitTestingFromTheTopWithNestedWidgetsAndDisabledOnes)
     panel->SetVisible(false);
     EXPECT_EQ(manager.GetWidgetAt(110, 110), back);
     EXPECT_EQ(manager.GetWidgetAt(160, 165), back);
+}
+
+struct RemovalLog : RemovalListener {
+    std::vector<int> ids;
+    void WidgetRemoved(int id) override { ids.push_back(id); }
+};
+
+TEST_F(Tree, addingAWidgetThatHasAParentMovesItWithoutDeletionOrRemovalNotice)
+{
+    LogWidget* first = Add("first");
+    LogWidget* second = Add("second");
+    LogWidget* child = Add("child", 0, 0, 0, 10, 10, first);
+    RemovalLog removals;
+    child->AddRemovalListener(&removals);
+    manager.SetFocus(child);
+    log.clear();
+
+    second->AddWidget(child);
+    EXPECT_EQ(child->GetParent(), second);
+    EXPECT_FALSE(first->HasChild(child));
+    EXPECT_EQ(child->GetManager(), &manager);
+    EXPECT_TRUE(app.pending.empty());
+    EXPECT_TRUE(removals.ids.empty());
+    EXPECT_TRUE(Filter(log, "child added").empty());  // never left the tree
+    EXPECT_EQ(manager.GetFocusWidget(), child);
+
+    // Into a container outside the tree: it leaves the manager, still alive and unreported.
+    LogWidget loose(log, "loose");
+    loose.AddWidget(child);
+    EXPECT_EQ(child->GetManager(), nullptr);
+    EXPECT_EQ(manager.GetFocusWidget(), nullptr);
+    EXPECT_TRUE(app.pending.empty());
+    EXPECT_TRUE(removals.ids.empty());
+
+    // A widget never goes inside its own subtree.
+    child->AddWidget(&loose);
+    EXPECT_EQ(loose.GetParent(), nullptr);
+    EXPECT_FALSE(child->HasChild(&loose));
+
+    // Back into the tree, then really removed: one notice, then deferred deletion.
+    const int childId = child->GetId();
+    first->AddWidget(child);
+    EXPECT_EQ(child->GetManager(), &manager);
+    first->RemoveWidget(child);
+    EXPECT_EQ(removals.ids, std::vector<int>{childId});
+    EXPECT_EQ(app.pending, std::vector<Widget*>{child});
+    app.Flush();
+    EXPECT_EQ(removals.ids.size(), 1u);  // told once, not again at deletion
+}
+
+TEST_F(Tree, removalNoticesReachEveryListenerOnceAndSurviveListenersChangingTheList)
+{
+    RemovalLog a, b;
+    auto* loose = new LogWidget(log, "loose");
+    const int looseId = loose->GetId();
+    loose->AddRemovalListener(&a);
+    loose->AddRemovalListener(&a);
+    loose->AddRemovalListener(&b);
+    loose->RemoveRemovalListener(&b);
+    EXPECT_FALSE(loose->HasRemovalListener(&b));
+    delete loose;  // destroyed without ever having a parent
+    EXPECT_EQ(a.ids, std::vector<int>{looseId});
+    EXPECT_TRUE(b.ids.empty());
+
+    // A listener that deletes another listened widget while it is told.
+    LogWidget* one = Add("one");
+    auto* two = new LogWidget(log, "two");
+    struct Deleter : RemovalListener {
+        Widget* victim = nullptr;
+        std::vector<int> ids;
+        void WidgetRemoved(int id) override
+        {
+            ids.push_back(id);
+            Widget* doomed = victim;
+            victim = nullptr;
+            delete doomed;
+        }
+    } deleter;
+    deleter.victim = two;
+    one->AddRemovalListener(&deleter);
+    two->AddRemovalListener(&deleter);
+    const int oneId = one->GetId();
+    const int twoId = two->GetId();
+    manager.RemoveWidget(one);
+    EXPECT_EQ(deleter.ids, (std::vector<int>{oneId, twoId}));
 }
 
 }  // namespace

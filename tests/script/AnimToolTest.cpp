@@ -1,0 +1,171 @@
+// tilvora-tool anim: the event lines with their ticks, clicks and presses,
+// the end report of variables and objects, the game's sounds and music, the
+// library of the data with a replacing library file, and bad input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class AnimTool : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A folder of each test's own: ctest runs the tests side by side.
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(testing::TempDir()) / ("anim_tool." + std::string(test->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "data" / "properties");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // Runs the tool in the test folder; standard output, standard error in errors_.
+    std::string run(const std::string& arguments, int* status = nullptr)
+    {
+        const std::string errors = (folder_ / "stderr.txt").string();
+        std::string command = "cd '" + folder_.string() + "' && " + TILVORA_BINARY_DIR + "/tools/tilvora-tool anim " +
+                              arguments + " 2>'" + errors + "'";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return "(popen failed)";
+        char buffer[256];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, count);
+        const int result = pclose(pipe);
+        if (status != nullptr)
+            *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+        std::ifstream in(errors);
+        std::stringstream text;
+        text << in.rdbuf();
+        errors_ = text.str();
+        return output;
+    }
+
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    // The game's own data (catalogues, sounds, music) with a library file of the test.
+    std::string withGameData(const std::string& library)
+    {
+        write("lib.xml", "<animations>" + library + "</animations>");
+        return std::string("--data '") + TILVORA_SOURCE_DIR + "/data' --library lib.xml ";
+    }
+
+    std::filesystem::path folder_;
+    std::string errors_;
+};
+
+TEST_F(AnimTool, printsEachEventWithTheUpdatesCompletedBeforeIt)
+{
+    const std::string library = R"x(
+        <animation name="main">
+          <signal message="hello"/><do action="go" parameter="1"/><do action="bare"/>
+          <add id="box" x="10" y="20"/><add id="hidden" x="-5.5"/><hide id="hidden"/>
+          <pause time="100"/><do action="later"/>
+          <define whole="3" half="1.5" word="hi" yes="true" tint="color(1,2,3)"/>
+          <click time="50" clicked="c"/><do action="clicked" parameter="c"/>
+          <click time="50" clicked="d"/><do action="timed_out" parameter="d"/>
+          <press id="box"/><do action="pressed"/>
+          <signal message="complete"/>
+        </animation>)x";
+    int status = -1;
+    const std::string out =
+        run(withGameData(library) + "main --ticks 300 --click 120 --press 200 box --vars --objects", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "0 signal hello\n"
+              "0 do go 1\n"
+              "0 do bare\n"
+              "99 do later\n"
+              "120 do clicked true\n"
+              "169 do timed_out false\n"
+              "200 do pressed\n"
+              "200 signal complete\n"
+              "200 complete\n"
+              "200 finished\n"
+              "var c bool true\n"
+              "var d bool false\n"
+              "var half real 1.5\n"
+              "var tint color 1,2,3,255\n"
+              "var whole int 3\n"
+              "var word string hi\n"
+              "var yes bool true\n"
+              "object box x=10 y=20 angle=0 scale_x=1 scale_y=1 opacity=1 alpha=1 frame=0 visible=1 changing=0\n"
+              "object hidden x=-5.5 y=0 angle=0 scale_x=1 scale_y=1 opacity=1 alpha=1 frame=0 visible=0 changing=0\n"
+              "object self x=0 y=0 angle=0 scale_x=1 scale_y=1 opacity=1 alpha=1 frame=0 visible=1 changing=0\n");
+}
+
+TEST_F(AnimTool, printsSoundsThatReallyPlayAndMusicStarted)
+{
+    // A catalogue of its own: one sound and one tune from the audio fixtures.
+    const std::filesystem::path fixtures = std::filesystem::path(TILVORA_SOURCE_DIR) / "tests/audio/fixtures";
+    std::filesystem::create_directories(folder_ / "data/sounds");
+    std::filesystem::create_directories(folder_ / "data/music");
+    std::filesystem::copy_file(fixtures / "bell.wav", folder_ / "data/sounds/bell.wav");
+    std::filesystem::copy_file(fixtures / "bell.ogg", folder_ / "data/music/tune.ogg");
+    write("data/properties/assets.xml", R"x(<assets><persistent><sound path="sounds" name="bell"/>
+        <music path="music" name="tune"/></persistent></assets>)x");
+    write("lib.xml", R"x(<animations><animation name="main">
+          <sound name="bell"/><sound name="bell" delay="5"/><sound name="no_such_sound"/>
+          <pause time="10"/><sound name="bell" delay="5"/>
+          <play-music name="tune"/><play-music name="no_such_music"/>
+        </animation></animations>)x");
+    EXPECT_EQ(run("--data data --library lib.xml main --ticks 20"),
+              "0 sound bell\n"
+              "9 sound bell\n"
+              "9 music tune\n"
+              "9 finished\n");
+}
+
+TEST_F(AnimTool, readsTheLibraryOfTheDataAndALibraryFileReplacesScriptsByName)
+{
+    write("data/properties/animations.xml",
+          R"x(<animations><include file="more.xml"/>
+             <animation name="main"><do action="from_data"/><call animation="helper"/></animation>
+             </animations>)x");
+    write("data/properties/more.xml",
+          R"x(<animations><animation name="helper"><do action="helper_from_include"/></animation></animations>)x");
+    EXPECT_EQ(run("main --ticks 1"), "0 do from_data\n0 do helper_from_include\n0 finished\n");
+
+    write("replace.xml", R"x(<animations><animation name="helper"><do action="replaced"/></animation></animations>)x");
+    EXPECT_EQ(run("main --ticks 1 --library replace.xml"), "0 do from_data\n0 do replaced\n0 finished\n");
+
+    // A script the library does not have runs as an empty one.
+    EXPECT_EQ(run("nothing_by_this_name --ticks 3 --vars"), "");
+}
+
+TEST_F(AnimTool, aLibraryFileThatCannotBeReadOrParsedEndsWithStatusOne)
+{
+    int status = 0;
+    write("broken.xml", "<animations><animation name=\"main\"><do action=\"x\"></animation>");
+    EXPECT_EQ(run("--data data --library broken.xml main", &status), "");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(errors_.empty());
+
+    status = 0;
+    EXPECT_EQ(run("--data data --library missing.xml main", &status), "");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors_.find("missing.xml"), std::string::npos);
+
+    status = 0;
+    EXPECT_EQ(run("--data data --ticks nine main", &status), "");
+    EXPECT_EQ(status, 2);
+}
+
+TEST_F(AnimTool, aScriptThatNeverWaitsIsReportedOnStandardErrorOnly)
+{
+    write("lib.xml", R"x(<animations><animation name="main"><loop><define n="1"/></loop></animation></animations>)x");
+    int status = -1;
+    EXPECT_EQ(run("--data data --library lib.xml main --ticks 3", &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(errors_.find("Script 'main'"), std::string::npos);
+}
+
+}  // namespace
