@@ -79,7 +79,12 @@ public:
     virtual void OnUrlOpenFailed(const std::string& url);
     virtual void OnUrlOpened(const std::string& url);
     virtual bool OpenUrl(const std::string& url, bool quitAfter);
+    // Called inside the crash handler, so it must stay async-signal-safe:
+    // it only marks the application hidden. The handler has already
+    // silenced the sound output, and the reporter process hides the window.
     virtual void HideForCrashReport() { hiddenForCrash = true; }
+    // Appends the application section of the crash report.
+    virtual void DescribeForCrashReport(std::string& out);
     virtual void Quit();
     virtual void ReadCommandLine();
     virtual void ParseCommandLine(const std::string& text);
@@ -127,8 +132,15 @@ public:
     virtual bool Step(bool* updated);
     virtual bool StepUntilUpdate();
     virtual bool CanRestore() { return !windowDisabled; }
-    // Hands control to the crash reporter as an unhandled fault would.
-    virtual void OnCrashRequested();
+    // Raises an access violation, so the crash reporter takes over as for
+    // any unhandled fault. Never inlined, so the report names it.
+    [[gnu::noinline]] virtual void OnCrashRequested();
+
+    // What the crash report says about the application: the start on the
+    // crash handler's clock, the main thread's number, the renderer.
+    std::int64_t CrashStartMs() const { return crashStartMs_; }
+    std::uint32_t MainThreadNumber() const { return mainThreadNumber_; }
+    std::string DisplayDescription();
 
     // "config.xml": the window title, cursor hot spots and the data version
     // (a new version wipes the data folder).
@@ -344,6 +356,8 @@ protected:
     std::unique_ptr<SingleInstance> instance_;
     std::thread loadingThread_;
     std::thread::id mainThreadId_;
+    std::uint32_t mainThreadNumber_ = 0;
+    std::int64_t crashStartMs_ = 0;
     DeferredMessageQueue deferredQueue_;
 
     struct Deletion {
