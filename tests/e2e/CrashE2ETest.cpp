@@ -14,6 +14,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -278,6 +279,23 @@ TEST_F(CrashE2E, withoutADisplayEachCrashEndsByItsSignalAndWritesItsReport)
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/core"));
 }
 
+TEST_F(CrashE2E, aFaultInsideTheHandlerEndsTheProcessAndTheReporterFinishes)
+{
+    std::string probe = std::string(TILVORA_BINARY_DIR) + "/tests/e2e/crash_probe";
+    pid_t pid = Launch({probe, "hook"}, Environment({{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}}));
+    ASSERT_GT(pid, 0);
+    // The reporter had the capture before the hook faulted; it finishes alone.
+    std::string report;
+    for (int waited = 0; waited < 20000 && report.find("\r\nPrimary ThreadId: ") == std::string::npos; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        report = ReadFile(CrashFile());
+    }
+    Outcome outcome = Wait(pid, 20000);
+    ASSERT_TRUE(outcome.ended) << "the handler did not end the process";
+    EXPECT_EQ(outcome.signal, SIGSEGV);
+    EXPECT_EQ(report.rfind("Exception: Integer Divide by Zero (code 0xc0000094)", 0), 0u) << report;
+}
+
 TEST_F(CrashE2E, theAllocationGuardStopsAnAllocationOnTheSignalStack)
 {
     // Without this the guarded runs above could pass with a guard that sees nothing.
@@ -316,6 +334,13 @@ TEST_F(CrashE2E, theFatalErrorWindowShowsTheReportAndCloseNowEndsTheCrashedGame)
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u);
     EXPECT_NE(report.find("\r\nOpenGL Ver: "), std::string::npos);
     EXPECT_NE(report.find("\r\nFullscreen: No\r\n"), std::string::npos);
+    // The report is on the clipboard while the window is open.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    char* clipboard = SDL_GetClipboardText();
+    std::string copied = clipboard ? clipboard : "";
+    SDL_free(clipboard);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(copied, report.substr(0, report.size() - 2));
     // "Close Now" spans the window's width near its bottom edge. A click
     // that arrives before the window reads its input is lost; click again
     // while the window is still there.

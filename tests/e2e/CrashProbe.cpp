@@ -5,15 +5,21 @@
 //   thread  an access violation on the loading thread, with the window shown
 //   stack   a stack overflow on the main thread
 //   heap    a corrupted heap, which the C library notices and aborts on
+//   hook    a division by zero whose crash hook faults again inside the
+//           handler: the process must end rather than loop
 //   alloc   no crash: a handler on the alternate signal stack allocates, so
 //           the allocation guard of the tests must stop the process
 #include "app/CrashReporter.h"
 #include "app/MyGameApp.h"
+#include "platform/CrashSignals.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -42,6 +48,12 @@ volatile bool gKeepGoing = true;
         header[i] = static_cast<char>(0xAB);
     std::free(block);
     asm volatile("" ::: "memory");  // keeps this frame: no tail call to free
+}
+
+void FaultingHook()
+{
+    volatile std::uintptr_t address = 0;
+    *reinterpret_cast<volatile int*>(address) = 2;
 }
 
 void AllocatingHandler(int)
@@ -74,6 +86,8 @@ public:
             MyGameApp::LoadResourcesInBackground();
             return;
         }
+        // Late enough for the main loop to have shown the window.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         FaultWhileLoading();
     }
 
@@ -101,7 +115,9 @@ int main(int argc, char** argv)
     auto app = std::make_unique<ProbeApp>(std::move(platform));
     app->faultWhileLoading = mode == "thread";
     app->Init();
-    if (mode == "divide")
+    if (mode == "hook")
+        tilvora::SetCrashHook(&FaultingHook);
+    if (mode == "divide" || mode == "hook")
         return DivideByZero(7);
     if (mode == "stack")
         return Recurse(nullptr);
