@@ -88,6 +88,9 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     urlOpener_ = platform_.openUrl ? platform_.openUrl : OpenUrlWithSystem;
     screenSaverMode = HasScreenSaverExtension(executable);
     SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
+    SetInfoMessageHandler([this](const std::string& caption, const std::string& text) {
+        ShowMessage(text, caption, false);
+    });
     CrashReporter::RegisterApplication(this);
 }
 
@@ -99,7 +102,9 @@ SorviAppBase::~SorviAppBase()
         CloseDialog(dialogs_.begin()->first);
     widgetManager_.reset();
     updateDepth = 0;
-    FlushDeletions();
+    // A widget's destructor queues its children in turn.
+    while (!deletions_.empty())
+        FlushDeletions();
     ownDebugFont_.reset();  // its glyph texture goes before the device
     SetScriptAudio(nullptr);
     scriptAudio_.reset();
@@ -112,6 +117,7 @@ SorviAppBase::~SorviAppBase()
     WaitForLoadingThread();
     instance_.reset();
     SetFatalMessageHandler(nullptr);
+    SetInfoMessageHandler(nullptr);
     if (gApp == this) {
         CrashReporter::RegisterApplication(nullptr);
         gApp = nullptr;
@@ -401,6 +407,11 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
     if (onMainThread) {
+        // The box took the mouse and the keyboard: a key released meanwhile
+        // would otherwise stay down.
+        windowSystem_->CaptureMouse(false);
+        if (widgetManager_)
+            widgetManager_->ReleaseHeldKeys();
         ctrlDown = false;
         altDown = false;
         shiftDown = false;
