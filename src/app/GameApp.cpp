@@ -2,6 +2,7 @@
 #include "app/GameApp.h"
 
 #include "audio/CatalogueAudio.h"
+#include "script/ButtonWidget.h"
 #include "audio/GameAudio.h"
 #include "render/Assets.h"
 #include "render/DrawMode.h"
@@ -10,12 +11,17 @@
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
+#include "script/ScriptShaders.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
 #include <ctime>
 #include <utility>
+
+namespace {
+const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
+}  // namespace
 
 namespace tilvora {
 
@@ -47,14 +53,12 @@ GameApp::~GameApp()
     ReleaseAllAssets();
     SetAssetServices({});
     SetFontImageLoader(nullptr);
-    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
         SetCompositeShader(mode, nullptr);
+        RegisterScriptShader(kBlendShaders[mode - DrawMode::Multiply], nullptr);
+    }
     shaders_.clear();   // while the device layer still exists
 }
-
-namespace {
-const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
-}  // namespace
 
 void GameApp::AfterDisplayInit()
 {
@@ -71,6 +75,7 @@ void GameApp::AfterDisplayInit()
                 shaders_[name] = std::move(made);
         }
         SetCompositeShader(mode, shader);
+        RegisterScriptShader(name, shader);  // the "shader" command names them too
     }
 }
 
@@ -267,6 +272,24 @@ void GameApp::ResumeMusicChannel()
 {
     if (GetAudio())
         GetAudio()->ResumeMusicChannel();
+}
+
+ButtonWidget* GameApp::NewMenuButton(int x, int y, const std::string& label, int id)
+{
+    auto* button = new ButtonWidget(static_cast<float>(x), static_cast<float>(y), "menubutton", label, true);
+    button->buttonId = id;
+    return button;
+}
+
+// No image: the button is as large as its caption in the "text" font.
+ButtonWidget* GameApp::NewTextButton(int x, int y, const std::string& label, int id)
+{
+    auto* button = new ButtonWidget(static_cast<float>(x), static_cast<float>(y), "", label, true);
+    if (Font* font = GetFont("text"))
+        button->SetStateFont(ButtonWidget::Normal, font);
+    button->Layout();
+    button->buttonId = id;
+    return button;
 }
 
 }  // namespace tilvora
