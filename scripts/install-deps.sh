@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libgl-dev libegl-dev
   xvfb xauth xdotool x11-utils imagemagick
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-wine
-  libpng-dev libjpeg-dev zlib1g-dev
+  libpng-dev libjpeg-dev zlib1g-dev libdw-dev libx11-dev
   libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -2,6 +2,8 @@
 // its queuing rules, one deferred message per loop step, screen-saver input.
 #include "app/SorviAppBase.h"
 
+#include "app/CrashReporter.h"
+
 #include "app/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/GpuDevice.h"
@@ -155,6 +157,7 @@ void SorviAppBase::CreateMainWindow()
     ApplyMouseSpeed(false);
     timerRunning_ = true;
     nextTimerTick_ = NowMs() + updatePeriodMs;
+    CrashReporter::PublishFacts(*this);  // a new window and renderer, maybe full screen now
 }
 
 void SorviAppBase::SetWindowedMode(bool newWindowed, bool force)

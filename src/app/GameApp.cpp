@@ -4,13 +4,17 @@
 #include "audio/CatalogueAudio.h"
 #include "audio/GameAudio.h"
 #include "render/Assets.h"
+#include "render/DrawMode.h"
+#include "render/Graphics.h"
 #include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
+#include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace tilvora {
@@ -43,6 +47,37 @@ GameApp::~GameApp()
     ReleaseAllAssets();
     SetAssetServices({});
     SetFontImageLoader(nullptr);
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+        SetCompositeShader(mode, nullptr);
+    shaders_.clear();   // while the device layer still exists
+}
+
+namespace {
+const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
+}  // namespace
+
+void GameApp::AfterDisplayInit()
+{
+    SorviAppBase::AfterDisplayInit();
+    // Made once (a new device loads them again on their next use); one the
+    // device could not make before is tried again.
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        const std::string name = kBlendShaders[mode - DrawMode::Multiply];
+        Shader* shader = FindShader(name);
+        if (!shader) {
+            std::unique_ptr<Shader> made = Shader::CreateShader(name);
+            shader = made.get();
+            if (made)
+                shaders_[name] = std::move(made);
+        }
+        SetCompositeShader(mode, shader);
+    }
+}
+
+Shader* GameApp::FindShader(const std::string& name) const
+{
+    auto found = shaders_.find(name);
+    return found == shaders_.end() ? nullptr : found->second.get();
 }
 
 void GameApp::TickFrame()
@@ -133,6 +168,34 @@ void GameApp::LoadResourcesInBackground()
     fonts.Load();
     Constants constants;
     AdvanceLoadingStep();
+    if (GetConstantInt("logging") > 0) {
+        loggingOn = true;
+        Log("Started " + productName + ", version " + productVersion);
+    }
+}
+
+std::string GameApp::LogPath() const
+{
+    return dataFolder + productName + ".log";
+}
+
+void GameApp::Log(const std::string& line, bool stamped)
+{
+    if (!loggingOn)
+        return;
+    std::lock_guard<std::mutex> guard(logLock_);
+    std::string text;
+    if (stamped) {
+        std::time_t now = std::time(nullptr);
+        char date[16] = "";
+        char time[16] = "";
+        if (const std::tm* local = std::localtime(&now)) {
+            std::strftime(date, sizeof date, "%m/%d/%y", local);
+            std::strftime(time, sizeof time, "%H:%M:%S", local);
+        }
+        text = std::string("[") + date + " " + time + "] ";
+    }
+    AppendToFile(LogPath(), text + line + "\r\n", false);
 }
 
 int GameApp::HandleScriptCommand(const ScriptCommand&, Animator&)

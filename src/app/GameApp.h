@@ -4,8 +4,11 @@
 #pragma once
 
 #include "app/SorviAppBase.h"
+#include "render/Shader.h"
 #include "script/ScriptValue.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,6 +31,9 @@ public:
     void OnElementStart(const std::string& name) override;
     void OnFocusGained() override;
     void OnFocusLost() override;
+    // Registers the blend shaders "multiply", "overlay" and "softlight" as
+    // draw modes 2-4 (made once; after a new device they load again).
+    void AfterDisplayInit() override;
     bool IsGamePaused() const override { return pauseCount > 0; }
     // One game update: the sound player first, so that sounds the widgets
     // play in this update count from it; then the base update.
@@ -50,6 +56,16 @@ public:
     std::string GetPlayerName() const;
     void SetPlayerName(const std::string& name);
 
+    // A shader made by the application, by name (the blend shaders); none
+    // when there is no such shader or the device runs none.
+    Shader* FindShader(const std::string& name) const;
+
+    // The log, on when the constant "logging" is above 0 at load time: each
+    // line is appended to LogPath() with CR LF, after "[date time] " when
+    // stamped. Either thread may log.
+    void Log(const std::string& line, bool stamped = true);
+    std::string LogPath() const;  // the product's ".log" file in the data folder
+
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
     void ApplyChannelVolumes();
@@ -67,11 +83,13 @@ public:
     int pauseCount = 0;
     bool pauseOnFocusLoss = true;
     bool showCompanyLogo = true;
-    bool loggingOn = false;
+    std::atomic<bool> loggingOn{false};
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    std::map<std::string, std::unique_ptr<Shader>> shaders_;
     mutable std::mutex playerNameLock_;
+    std::mutex logLock_;
     std::string playerName_;
 };
 

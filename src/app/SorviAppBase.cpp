@@ -5,10 +5,14 @@
 #include "audio/GameAudio.h"
 #include "platform/SDLAudioDevice.h"
 #include "app/CommandLine.h"
+#include "app/CrashReport.h"
+#include "app/CrashReporter.h"
 #include "files/ConfigStats.h"
 #include "files/FatalMessage.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
+#include "platform/CrashSignals.h"
+#include "platform/GpuDevice.h"
 #include "render/Font.h"
 #include "render/GLInterface.h"
 #include "script/Random.h"
@@ -63,6 +67,8 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
 {
     gApp = this;
     mainThreadId_ = std::this_thread::get_id();
+    mainThreadNumber_ = CurrentThreadNumber();
+    crashStartMs_ = CrashClockMs();
     clock_ = platform_.clock;
     if (!clock_) {
         ownedClock_ = std::make_unique<SteadyClock>();
@@ -82,6 +88,10 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     urlOpener_ = platform_.openUrl ? platform_.openUrl : OpenUrlWithSystem;
     screenSaverMode = HasScreenSaverExtension(executable);
     SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
+    SetInfoMessageHandler([this](const std::string& caption, const std::string& text) {
+        ShowMessage(text, caption, false);
+    });
+    CrashReporter::RegisterApplication(this);
 }
 
 SorviAppBase::~SorviAppBase()
@@ -92,7 +102,9 @@ SorviAppBase::~SorviAppBase()
         CloseDialog(dialogs_.begin()->first);
     widgetManager_.reset();
     updateDepth = 0;
-    FlushDeletions();
+    // A widget's destructor queues its children in turn.
+    while (!deletions_.empty())
+        FlushDeletions();
     ownDebugFont_.reset();  // its glyph texture goes before the device
     SetScriptAudio(nullptr);
     scriptAudio_.reset();
@@ -105,8 +117,11 @@ SorviAppBase::~SorviAppBase()
     WaitForLoadingThread();
     instance_.reset();
     SetFatalMessageHandler(nullptr);
-    if (gApp == this)
+    SetInfoMessageHandler(nullptr);
+    if (gApp == this) {
+        CrashReporter::RegisterApplication(nullptr);
         gApp = nullptr;
+    }
     if (GetWidgetApplication() == this)
         SetWidgetApplication(nullptr);
 }
@@ -124,11 +139,13 @@ std::int64_t SorviAppBase::NowMs() const
 void SorviAppBase::Init()
 {
     mainThreadId_ = std::this_thread::get_id();
+    mainThreadNumber_ = CurrentThreadNumber();
     if (quitting)
         return;
     // Steps 2-3: no audio library to check for; a machine without sound
     // output simply plays nothing.
     dataFolder = UserDataFolder(companyName, productName);
+    CrashReporter::PublishFacts(*this);  // a crash report goes to the data folder from here on
     ReadSettings();
     if (!commandLineRead_)
         ReadCommandLine();
@@ -157,6 +174,8 @@ void SorviAppBase::Init()
         }
     }
     startTick = NowMs();
+    crashStartMs_ = CrashClockMs();
+    CrashReporter::PublishFacts(*this);
     randomSeed = static_cast<unsigned>(startTick);
     SeedRandom(randomSeed);
     std::srand(randomSeed);
@@ -262,6 +281,7 @@ void SorviAppBase::StartLoadingThread()
     loadingStarted = true;
     throttled = true;
     loadingThread_ = std::thread([this] {
+        PrepareThreadForCrashes();
         LoadResourcesInBackground();
         char line[64];
         std::snprintf(line, sizeof line, "Resource Loading Time: %d\r\n", static_cast<int>(NowMs() - startTick));
@@ -318,8 +338,22 @@ void SorviAppBase::Quit()
 
 void SorviAppBase::OnCrashRequested()
 {
-    // An unhandled fault: the crash reporter takes over once it is installed.
-    std::abort();
+    // A write through a null pointer the compiler cannot see coming, so it
+    // stays a plain access violation.
+    volatile std::uintptr_t address = 0;
+    *reinterpret_cast<volatile int*>(address) = 0;
+}
+
+void SorviAppBase::DescribeForCrashReport(std::string& out)
+{
+    out += ApplicationSection(productName, productVersion, NowMs() - startTick, !physicallyWindowed,
+                              mainThreadNumber_);
+}
+
+std::string SorviAppBase::DisplayDescription()
+{
+    GpuDevice* gpu = display_ ? display_->GetGpu() : nullptr;
+    return gpu ? gpu->Describe() : std::string();
 }
 
 void SorviAppBase::ReadCommandLine()
@@ -373,6 +407,11 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
     if (onMainThread) {
+        // The box took the mouse and the keyboard: a key released meanwhile
+        // would otherwise stay down.
+        windowSystem_->CaptureMouse(false);
+        if (widgetManager_)
+            widgetManager_->ReleaseHeldKeys();
         ctrlDown = false;
         altDown = false;
         shiftDown = false;

@@ -10,6 +10,7 @@
 #include "app/DeferredMessageQueue.h"
 #include "files/Parser.h"
 #include "platform/WindowEvent.h"
+#include "widgets/RemovalListener.h"
 #include "widgets/WidgetApplication.h"
 
 #include <array>
@@ -54,7 +55,7 @@ struct AppPlatform {
     std::function<bool(const std::string& url)> openUrl;
 };
 
-class SorviAppBase : public Parser, public WidgetApplication {
+class SorviAppBase : public Parser, public WidgetApplication, public RemovalListener {
 public:
     explicit SorviAppBase(AppPlatform platform = {});
     virtual ~SorviAppBase();
@@ -79,7 +80,12 @@ public:
     virtual void OnUrlOpenFailed(const std::string& url);
     virtual void OnUrlOpened(const std::string& url);
     virtual bool OpenUrl(const std::string& url, bool quitAfter);
+    // Called inside the crash handler, so it must stay async-signal-safe:
+    // it only marks the application hidden. The handler has already
+    // silenced the sound output, and the reporter process hides the window.
     virtual void HideForCrashReport() { hiddenForCrash = true; }
+    // Appends the application section of the crash report.
+    virtual void DescribeForCrashReport(std::string& out);
     virtual void Quit();
     virtual void ReadCommandLine();
     virtual void ParseCommandLine(const std::string& text);
@@ -114,6 +120,9 @@ public:
     virtual bool CloseDialog(int id);
     virtual bool CloseDialog(int id, bool removeWidget, bool deleteWidget);
     virtual int CountDialogs() const { return static_cast<int>(dialogs_.size()); }
+    // A registered dialog that leaves the tree another way (a menu removing
+    // itself, a widget deleted outright) leaves the registry with it.
+    void WidgetRemoved(int widgetId) override;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}
@@ -127,8 +136,15 @@ public:
     virtual bool Step(bool* updated);
     virtual bool StepUntilUpdate();
     virtual bool CanRestore() { return !windowDisabled; }
-    // Hands control to the crash reporter as an unhandled fault would.
-    virtual void OnCrashRequested();
+    // Raises an access violation, so the crash reporter takes over as for
+    // any unhandled fault. Never inlined, so the report names it.
+    [[gnu::noinline]] virtual void OnCrashRequested();
+
+    // What the crash report says about the application: the start on the
+    // crash handler's clock, the main thread's number, the renderer.
+    std::int64_t CrashStartMs() const { return crashStartMs_; }
+    std::uint32_t MainThreadNumber() const { return mainThreadNumber_; }
+    std::string DisplayDescription();
 
     // "config.xml": the window title, cursor hot spots and the data version
     // (a new version wipes the data folder).
@@ -177,9 +193,11 @@ public:
     int GetCursorKind() const override { return cursorKind; }
     void SetCursorKind(int kind) override;
 
-    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the
-    // working directory); the path written, empty on failure.
+    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the data
+    // folder) and Shift+F11's image report ("_dump/imagelist.html" in the
+    // data folder, then opened); the path written, empty on failure.
     std::string SaveScreenshot();
+    std::string WriteImageReportOfDevice();
     std::string VideoStatsText();
     // The font of the frame-rate overlay: debugFont when set, else the
     // system font "Tahoma", made on first use.
@@ -219,7 +237,7 @@ public:
     std::int64_t previewParent = 0;
     bool stretchScreen = false;
     int dataVersion = 0;
-    bool dataVersionStored = false;  // "settings.xml" held a version
+    bool dataVersionStored = false;  // "settings.xml" held a version other than 0
 
     // Timing.
     int updatePeriodMs = 10;
@@ -344,6 +362,8 @@ protected:
     std::unique_ptr<SingleInstance> instance_;
     std::thread loadingThread_;
     std::thread::id mainThreadId_;
+    std::uint32_t mainThreadNumber_ = 0;
+    std::int64_t crashStartMs_ = 0;
     DeferredMessageQueue deferredQueue_;
 
     struct Deletion {

@@ -9,6 +9,7 @@ namespace tilvora {
 namespace {
 std::mutex handlerLock;
 FatalMessageHandler installedHandler;
+InfoMessageHandler installedInfoHandler;
 }  // namespace
 
 FatalMessageHandler SetFatalMessageHandler(FatalMessageHandler handler)
@@ -30,6 +31,27 @@ void ShowFatalMessage(const std::string& message)
         return;
     }
     std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
+}
+
+InfoMessageHandler SetInfoMessageHandler(InfoMessageHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlerLock);
+    std::swap(installedInfoHandler, handler);
+    return handler;
+}
+
+void ShowInfoMessage(const std::string& caption, const std::string& text)
+{
+    InfoMessageHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock);
+        handler = installedInfoHandler;
+    }
+    if (handler) {
+        handler(caption, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 }  // namespace tilvora

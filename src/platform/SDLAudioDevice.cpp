@@ -7,6 +7,8 @@
 // pulling from the source, which is free to lock, decode and allocate.
 #include "platform/SDLAudioDevice.h"
 
+#include "platform/CrashSignals.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -110,6 +112,12 @@ void SDLAudioDevice::Close()
 void SDLAudioDevice::callback(void* user, Uint8* stream, int bytes)
 {
     auto* self = static_cast<SDLAudioDevice*>(user);
+    // SDL starts this thread; it gets its crash stack on the first callback.
+    PrepareThreadForCrashes();
+    if (IsSilencedForCrash()) {
+        std::memset(stream, 0, static_cast<std::size_t>(bytes));
+        return;
+    }
     int frames = bytes / static_cast<int>(sizeof(std::int16_t) * kAudioChannels);
     self->copyOut(reinterpret_cast<std::int16_t*>(stream), frames);
 }
@@ -136,6 +144,7 @@ void SDLAudioDevice::copyOut(std::int16_t* out, int frames)
 
 void SDLAudioDevice::pump()
 {
+    PrepareThreadForCrashes();
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(kPumpChunkFrames) * kAudioChannels);
     while (!stopping_) {
         int room = 0;

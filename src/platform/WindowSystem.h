@@ -56,6 +56,9 @@ public:
     virtual bool CreateMainWindow(const WindowOptions& options) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasMainWindow() const = 0;
+    // The window's handle in the desktop (an X11 window id); 0 when there
+    // is none or the desktop has no such handles.
+    virtual std::uint64_t NativeWindowHandle() { return 0; }
     virtual FrameBorders GetFrameBorders() = 0;
     virtual void MoveWindow(int x, int y) = 0;  // client top-left
     virtual bool GetWindowPosition(int& x, int& y) = 0;

@@ -3,7 +3,9 @@
 
 #include "platform/GpuDevice.h"
 #include "render/DrawMode.h"
+#include "render/Graphics.h"
 #include "render/Shader.h"
+#include "render/Tessellation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -293,7 +295,11 @@ void GLInterface::ReleaseAll()
         return;
     for (Shader* shader : shaders_)
         shader->Unload();
+    // Every image lets go of the device's objects: ordinary images keep
+    // their pixels; render-target images, the pooled group surfaces among
+    // them, lose their content. The scratch surfaces go altogether.
     ForEachRegisteredImage([](ImageSurface& image) { image.ReleaseDeviceData(); });
+    ReleaseScratchSurfaces();
     drawBuffer_.reset();
     cursorBuffer_.reset();
     currentTarget_ = nullptr;
@@ -306,6 +312,7 @@ void GLInterface::ReleaseAll()
 void GLInterface::CompactMemory()
 {
     std::lock_guard lock(GetDeviceLock());
+    ReleaseGroupSurfaces();
     ForEachRegisteredImage([](ImageSurface& image) { image.Compact(); });
     flushDeferredReleases();
 }
@@ -562,9 +569,13 @@ void GLInterface::BeginTarget(ImageSurface& target)
 
 std::uint32_t GLInterface::vertexColor(const Color& color, int effectiveMode) const
 {
-    if (effectiveMode == DrawMode::StraightNormal && !color.premultiplied)
+    if (effectiveMode != DrawMode::StraightNormal)
+        return color.ToPremultipliedARGB();
+    // The straight blend multiplies by alpha itself: the colour goes straight.
+    if (!color.premultiplied || color.alpha == 0 || color.alpha == 255)
         return color.ToARGB();
-    return color.ToPremultipliedARGB();
+    const auto straight = [&](int c) { return std::min(255, (c * 255 + color.alpha / 2) / color.alpha); };
+    return Color(straight(color.red), straight(color.green), straight(color.blue), color.alpha).ToARGB();
 }
 
 void GLInterface::applyState(const DrawState& state, int textureCount, const Image* texture)
@@ -589,7 +600,10 @@ void GLInterface::applyState(const DrawState& state, int textureCount, const Ima
         case DrawMode::Subtractive: gpu_->SetBlend(GpuBlend::Subtractive); break;
         case DrawMode::StraightNormal: gpu_->SetBlend(GpuBlend::StraightNormal); break;
         case DrawMode::None: gpu_->SetBlend(GpuBlend::None); break;
-        default: gpu_->SetBlend(GpuBlend::None); break;  // composites are drawn opaque through shaders
+        // Multiply, Overlay and SoftLight blend in their shaders on the
+        // composite path, which draws in None; any other draw in these
+        // modes (masked, text, rectangles) blends normally.
+        default: gpu_->SetBlend(GpuBlend::Normal); break;
         }
     }
     if (shadersSupported_ && state.shader)
@@ -659,11 +673,19 @@ void GLInterface::tilePieces(const TextureSet& set, const FRect& source, std::ve
     }
 }
 
-void GLInterface::sendQuads(const TextureSet& set, const std::vector<std::vector<GpuVertex>>& perTile,
-                            std::uint32_t secondTexture)
+void GLInterface::clearTileLists(std::size_t tiles)
 {
-    // Quads as indexed triangle lists, one call per tile; 16-bit indices
-    // reach 65536 vertices, so longer lists go in several calls.
+    if (perTile_.size() < tiles)
+        perTile_.resize(tiles);
+    for (std::vector<GpuVertex>& list : perTile_)
+        list.clear();
+}
+
+void GLInterface::sendQuads(const TextureSet& set, std::uint32_t secondTexture)
+{
+    // Quads as indexed triangle lists (0 1 2, 2 1 3 per quad), one call per
+    // tile; 16-bit indices reach 65536 vertices, so longer lists go in
+    // several calls.
     static std::vector<std::uint16_t> indices;
     constexpr int kQuadsPerCall = 16384;
     if (indices.size() < static_cast<std::size_t>(kQuadsPerCall) * 6) {
@@ -676,8 +698,9 @@ void GLInterface::sendQuads(const TextureSet& set, const std::vector<std::vector
             std::copy(quad, quad + 6, indices.begin() + q * 6);
         }
     }
-    for (std::size_t tile = 0; tile < perTile.size(); ++tile) {
-        const std::vector<GpuVertex>& vertices = perTile[tile];
+    const std::size_t tiles = std::min(set.tiles.size(), perTile_.size());
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        const std::vector<GpuVertex>& vertices = perTile_[tile];
         auto* texture = dynamic_cast<GLTexture*>(set.tiles[tile].texture.get());
         if (vertices.empty() || !texture)
             continue;
@@ -689,6 +712,8 @@ void GLInterface::sendQuads(const TextureSet& set, const std::vector<std::vector
             ++drawCalls_;
         }
     }
+    for (std::size_t tile = 0; tile < tiles; ++tile)
+        perTile_[tile].clear();
     ReportError("");
 }
 
@@ -699,7 +724,30 @@ void pushQuad(std::vector<GpuVertex>& out, const GpuVertex corners[4])
     out.insert(out.end(), corners, corners + 4);
 }
 
-// The four corners of an axis-aligned quad, shifted by half a pixel.
+// Whether the tiles of a one-cel-at-a-time sheet hold the point.
+bool regionHolds(const TextureSet& set, float x, float y)
+{
+    return x >= static_cast<float>(set.region.x) && y >= static_cast<float>(set.region.y) &&
+           x < static_cast<float>(set.region.x + set.region.width) &&
+           y < static_cast<float>(set.region.y + set.region.height);
+}
+
+// The tile holding a point of the region (clamped to the tile grid), and
+// that tile's origin in image pixels.
+int tileAt(const TextureSet& set, float x, float y, float& originX, float& originY)
+{
+    const int tileW = std::max(set.tileWidth, 1), tileH = std::max(set.tileHeight, 1);
+    const int column = std::clamp(static_cast<int>(std::floor((x - set.region.x) / tileW)), 0, std::max(set.columns - 1, 0));
+    const int row = std::clamp(static_cast<int>(std::floor((y - set.region.y) / tileH)), 0, std::max(set.rows - 1, 0));
+    originX = static_cast<float>(set.region.x + column * tileW);
+    originY = static_cast<float>(set.region.y + row * tileH);
+    return row * set.columns + column;
+}
+
+// The four corners of an axis-aligned quad, shifted by half a pixel, in the
+// order top-left, bottom-left, top-right, bottom-right: both triangles of
+// the quad (0 1 2, 2 1 3) run counter-clockwise on screen, so culling drops
+// a quad only when a transform turns its back to the viewer.
 void axisQuad(float x, float y, float w, float h, std::uint32_t color, float u0, float v0, float u1, float v1,
               GpuVertex out[4])
 {
@@ -707,11 +755,11 @@ void axisQuad(float x, float y, float w, float h, std::uint32_t color, float u0,
     const float us[2] = {u0, u1}, vs[2] = {v0, v1};
     for (int i = 0; i < 4; ++i) {
         out[i] = GpuVertex();
-        out[i].x = xs[i & 1];
-        out[i].y = ys[i >> 1];
+        out[i].x = xs[i >> 1];
+        out[i].y = ys[i & 1];
         out[i].color = color;
-        out[i].u = us[i & 1];
-        out[i].v = vs[i >> 1];
+        out[i].u = us[i >> 1];
+        out[i].v = vs[i & 1];
     }
 }
 
@@ -720,113 +768,156 @@ void axisQuad(float x, float y, float w, float h, std::uint32_t color, float u0,
 void GLInterface::DrawImage(Image& image, float x, float y, const FRect& source, const Color& color,
                             const DrawState& state)
 {
-    drawQuads(image, {BatchQuad{x, y, source, color}}, state, nullptr);
+    const BatchQuad quad{x, y, source, color};
+    drawQuads(image, &quad, 1, state, nullptr);
 }
 
 void GLInterface::DrawImageTransformed(Image& image, float x, float y, const Matrix16& matrix,
                                        const FRect& source, const FRect* clip, const Color& color,
                                        const DrawState& state)
 {
-    drawQuads(image, {BatchQuad{x, y, source, color, true, matrix}}, state, clip);
+    const BatchQuad quad{x, y, source, color, true, matrix};
+    drawQuads(image, &quad, 1, state, clip);
 }
 
 void GLInterface::DrawImage2(Image& image, float x, float y, const FRect& source, Image& second,
                              const FRect& secondSource, const FRect* clip, const Color& color,
                              const DrawState& state)
 {
-    drawQuads2(image, second, {BatchQuad2{x, y, secondSource, source, color}}, state, clip);
+    const BatchQuad2 quad{x, y, secondSource, source, color};
+    drawQuads2(image, second, &quad, 1, state, clip);
 }
 
 void GLInterface::DrawImageBatch(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state)
 {
-    drawQuads(image, quads, state, nullptr);
+    drawQuads(image, quads.data(), quads.size(), state, nullptr);
 }
 
 // Quads of one image, plain or each turned about its own centre placed at
-// (x, y), cut at the texture tiles and sent one call per tile.
-void GLInterface::drawQuads(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state,
+// (x, y), cut at the texture tiles and sent one call per tile. A sheet that
+// uploads one cel at a time sends the quads of each cel before the next cel
+// is uploaded.
+void GLInterface::drawQuads(Image& image, const BatchQuad* quads, std::size_t count, const DrawState& state,
                             const FRect* clip)
 {
-    if (!deviceReady_ || !onOwnerThread() || quads.empty())
+    if (!deviceReady_ || !onOwnerThread() || count == 0)
         return;
-    const TextureSet* set = texturesFor(image, quads.front().source);
+    const TextureSet* set = texturesFor(image, quads[0].source);
     if (!set)
         return;
     prepare(currentTarget_);
     applyState(state, 1, &image);
     applyScissor(clip);
     const int mode = EffectiveDrawMode(state, &image);
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    std::vector<Piece> pieces;
-    for (const BatchQuad& quad : quads) {
+    const bool celAtATime = (image.GetFlags() & ImageFlags::SingleFrame) != 0;
+    clearTileLists(set->tiles.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const BatchQuad& quad = quads[i];
+        if (celAtATime && !regionHolds(*set, quad.source.x, quad.source.y)) {
+            sendQuads(*set, 0);
+            set = texturesFor(image, quad.source);
+            if (!set)
+                return;
+            clearTileLists(set->tiles.size());
+        }
         const std::uint32_t packed = vertexColor(quad.color, mode);
-        tilePieces(*set, quad.source, pieces);
+        tilePieces(*set, quad.source, pieces_);
         const float cx = quad.source.x + quad.source.width / 2, cy = quad.source.y + quad.source.height / 2;
-        for (const Piece& piece : pieces) {
+        for (const Piece& piece : pieces_) {
             GpuVertex corners[4];
             if (quad.hasMatrix) {
-                axisQuad(piece.part.x - cx, piece.part.y - cy, piece.part.width, piece.part.height, packed,
-                         piece.u0, piece.v0, piece.u1, piece.v1, corners);
+                // The corners about the centre are transformed first; the
+                // half-pixel shift follows in target pixels.
+                axisQuad(piece.part.x - cx + 0.5f, piece.part.y - cy + 0.5f, piece.part.width, piece.part.height,
+                         packed, piece.u0, piece.v0, piece.u1, piece.v1, corners);
                 for (GpuVertex& v : corners)
-                    transformPoint(quad.matrix, v.x, v.y, quad.x, quad.y, v);
+                    transformPoint(quad.matrix, v.x, v.y, quad.x - 0.5f, quad.y - 0.5f, v);
             } else {
                 axisQuad(quad.x + piece.part.x - quad.source.x, quad.y + piece.part.y - quad.source.y,
                          piece.part.width, piece.part.height, packed, piece.u0, piece.v0, piece.u1, piece.v1, corners);
             }
-            pushQuad(perTile[static_cast<std::size_t>(piece.tile)], corners);
+            pushQuad(perTile_[static_cast<std::size_t>(piece.tile)], corners);
         }
     }
-    sendQuads(*set, perTile, 0);
+    sendQuads(*set, 0);
 }
 
 void GLInterface::DrawImageBatch2(Image& image, Image& second, const std::vector<BatchQuad2>& quads,
                                   const DrawState& state)
 {
-    drawQuads2(image, second, quads, state, nullptr);
+    drawQuads2(image, second, quads.data(), quads.size(), state, nullptr);
 }
 
 // Quads whose second image's texel multiplies the first, cut at the first
-// image's tiles; the second is sampled from its first tile.
-void GLInterface::drawQuads2(Image& image, Image& second, const std::vector<BatchQuad2>& quads,
+// image's tiles. The second image is sampled from the tile that holds the
+// middle of its source rectangle (a cel of a sheet lies in one tile); quads
+// whose second source lies in another tile, or in another cel of a sheet
+// uploaded a cel at a time, go in a call of their own.
+void GLInterface::drawQuads2(Image& image, Image& second, const BatchQuad2* quads, std::size_t count,
                              const DrawState& state, const FRect* clip)
 {
-    if (!deviceReady_ || !onOwnerThread() || quads.empty())
+    if (!deviceReady_ || !onOwnerThread() || count == 0)
         return;
-    const TextureSet* set = texturesFor(image, quads.front().source);
-    const TextureSet* secondSet = texturesFor(second, quads.front().secondSource);
+    const TextureSet* set = texturesFor(image, quads[0].source);
+    const TextureSet* secondSet = texturesFor(second, quads[0].secondSource);
     if (!set || !secondSet)
-        return;
-    // The second image is always sampled from its first tile.
-    const TextureTile& secondTile = secondSet->tiles.front();
-    auto* secondTexture = dynamic_cast<GLTexture*>(secondTile.texture.get());
-    if (!secondTexture)
         return;
     prepare(currentTarget_);
     applyState(state, 2, &image);
     applyScissor(clip);
     const int mode = EffectiveDrawMode(state, &image);
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    std::vector<Piece> pieces;
-    for (const BatchQuad2& quad : quads) {
+    const bool celAtATime = (image.GetFlags() & ImageFlags::SingleFrame) != 0;
+    const bool secondCelAtATime = (second.GetFlags() & ImageFlags::SingleFrame) != 0;
+    clearTileLists(set->tiles.size());
+    std::uint32_t secondTexture = 0;
+    int secondTileIndex = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BatchQuad2& quad = quads[i];
+        const bool firstMoves = celAtATime && !regionHolds(*set, quad.source.x, quad.source.y);
+        const bool secondMoves = secondCelAtATime && !regionHolds(*secondSet, quad.secondSource.x, quad.secondSource.y);
+        if (firstMoves || secondMoves) {
+            sendQuads(*set, secondTexture);
+            secondTileIndex = -1;
+            if (firstMoves)
+                set = texturesFor(image, quad.source);
+            if (secondMoves)
+                secondSet = texturesFor(second, quad.secondSource);
+            if (!set || !secondSet)
+                return;
+            clearTileLists(set->tiles.size());
+        }
+        float originX = 0, originY = 0;
+        const int tileIndex = tileAt(*secondSet, quad.secondSource.x + quad.secondSource.width / 2,
+                                     quad.secondSource.y + quad.secondSource.height / 2, originX, originY);
+        const TextureTile& secondTile = secondSet->tiles[static_cast<std::size_t>(tileIndex)];
+        if (tileIndex != secondTileIndex) {
+            auto* texture = dynamic_cast<GLTexture*>(secondTile.texture.get());
+            if (!texture)
+                continue;
+            if (secondTileIndex >= 0)
+                sendQuads(*set, secondTexture);
+            secondTileIndex = tileIndex;
+            secondTexture = texture->texture_;
+        }
         const std::uint32_t packed = vertexColor(quad.color, mode);
-        tilePieces(*set, quad.source, pieces);
+        tilePieces(*set, quad.source, pieces_);
         const float scaleX = quad.source.width > 0 ? quad.secondSource.width / quad.source.width : 0;
         const float scaleY = quad.source.height > 0 ? quad.secondSource.height / quad.source.height : 0;
-        for (const Piece& piece : pieces) {
+        for (const Piece& piece : pieces_) {
             GpuVertex corners[4];
             axisQuad(quad.x + piece.part.x - quad.source.x, quad.y + piece.part.y - quad.source.y, piece.part.width,
                      piece.part.height, packed, piece.u0, piece.v0, piece.u1, piece.v1, corners);
-            const float sx0 = quad.secondSource.x + (piece.part.x - quad.source.x) * scaleX - secondSet->region.x;
-            const float sy0 = quad.secondSource.y + (piece.part.y - quad.source.y) * scaleY - secondSet->region.y;
+            const float sx0 = quad.secondSource.x + (piece.part.x - quad.source.x) * scaleX - originX;
+            const float sy0 = quad.secondSource.y + (piece.part.y - quad.source.y) * scaleY - originY;
             const float sx1 = sx0 + piece.part.width * scaleX, sy1 = sy0 + piece.part.height * scaleY;
-            for (int i = 0; i < 4; ++i) {
-                corners[i].u2 = ((i & 1) ? sx1 : sx0) / secondTile.width;
-                corners[i].v2 = ((i >> 1) ? sy1 : sy0) / secondTile.height;
+            for (int c = 0; c < 4; ++c) {
+                corners[c].u2 = ((c >> 1) ? sx1 : sx0) / secondTile.width;
+                corners[c].v2 = ((c & 1) ? sy1 : sy0) / secondTile.height;
             }
-            pushQuad(perTile[static_cast<std::size_t>(piece.tile)], corners);
+            pushQuad(perTile_[static_cast<std::size_t>(piece.tile)], corners);
         }
     }
-    sendQuads(*set, perTile, secondTexture->texture_);
+    sendQuads(*set, secondTexture);
 }
 
 void GLInterface::DrawTriangles(Image& image, const Color& color, const TriVertex* vertices, int vertexCount,
@@ -846,9 +937,11 @@ void GLInterface::DrawTriangles(Image& image, const Color& color, const TriVerte
     applyScissor(nullptr);
     const std::uint32_t packed = vertexColor(color, EffectiveDrawMode(state, &image));
     const TextureTile& tile = set->tiles.front();
-    std::vector<GpuVertex> list(static_cast<std::size_t>(vertexCount));
+    std::vector<GpuVertex>& list = meshVertices_;
+    list.resize(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         GpuVertex& v = list[static_cast<std::size_t>(i)];
+        v = GpuVertex();
         v.x = vertices[i].x + x - 0.5f;
         v.y = vertices[i].y + y - 0.5f;
         v.color = packed;
@@ -861,6 +954,8 @@ void GLInterface::DrawTriangles(Image& image, const Color& color, const TriVerte
     ReportError("");
 }
 
+// The grid between the four transformed corners (Tessellation), drawn as
+// one indexed triangle list from the first texture tile.
 void GLInterface::DrawImageTessellated(Image& image, const Matrix16& matrix, const FRect& source, int rows,
                                        int columns, const FRect* clip, const Color& color, const DrawState& state,
                                        float x, float y)
@@ -870,28 +965,36 @@ void GLInterface::DrawImageTessellated(Image& image, const Matrix16& matrix, con
     const TextureSet* set = texturesFor(image, source);
     if (!set)
         return;
+    const TextureTile& tile = set->tiles.front();
+    auto* texture = dynamic_cast<GLTexture*>(tile.texture.get());
+    if (!texture)
+        return;
+    const float left = source.x - set->region.x, top = source.y - set->region.y;
+    const TessellatedMesh mesh = TessellateImage(matrix, source, rows, columns, x, y, left / tile.width,
+                                                 top / tile.height, (left + source.width) / tile.width,
+                                                 (top + source.height) / tile.height);
+    if (mesh.indices.empty())
+        return;
     prepare(currentTarget_);
     applyState(state, 1, &image);
     applyScissor(clip);
     const std::uint32_t packed = vertexColor(color, EffectiveDrawMode(state, &image));
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    std::vector<Piece> pieces;
-    const float cellW = source.width / columns, cellH = source.height / rows;
-    const float cx = source.x + source.width / 2, cy = source.y + source.height / 2;
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-            const FRect cell(source.x + column * cellW, source.y + row * cellH, cellW, cellH);
-            tilePieces(*set, cell, pieces);
-            for (const Piece& piece : pieces) {
-                GpuVertex corners[4];
-                axisQuad(piece.part.x - cx, piece.part.y - cy, piece.part.width, piece.part.height, packed,
-                         piece.u0, piece.v0, piece.u1, piece.v1, corners);
-                for (GpuVertex& v : corners)
-                    transformPoint(matrix, v.x, v.y, x, y, v);
-                pushQuad(perTile[static_cast<std::size_t>(piece.tile)], corners);
-            }
-        }
-    sendQuads(*set, perTile, 0);
+    meshVertices_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const TessellatedVertex& from = mesh.vertices[i];
+        GpuVertex& v = meshVertices_[i];
+        v = GpuVertex();
+        v.x = from.x;
+        v.y = from.y;
+        v.z = from.z;
+        v.color = packed;
+        v.u = from.u;
+        v.v = from.v;
+    }
+    gpu_->Draw(GpuPrimitive::Triangles, meshVertices_.data(), static_cast<int>(meshVertices_.size()),
+               mesh.indices.data(), static_cast<int>(mesh.indices.size()), texture->texture_, 0, false);
+    ++drawCalls_;
+    ReportError("");
 }
 
 void GLInterface::FillRect(const Rect& rect, const Color& color, const DrawState& state)
@@ -986,17 +1089,16 @@ void GLInterface::drawDrawBufferToScreen()
         gpu_->Clear(0, 0, windowWidth_, windowHeight_);
     const float scaleX = static_cast<float>(presentRect_.width) / drawArea_.width;
     const float scaleY = static_cast<float>(presentRect_.height) / drawArea_.height;
-    std::vector<Piece> pieces;
-    tilePieces(*set, whole, pieces);
-    std::vector<std::vector<GpuVertex>> perTile(set->tiles.size());
-    for (const Piece& piece : pieces) {
+    tilePieces(*set, whole, pieces_);
+    clearTileLists(set->tiles.size());
+    for (const Piece& piece : pieces_) {
         GpuVertex quad[4];
         axisQuad(presentRect_.x + piece.part.x * scaleX, presentRect_.y + piece.part.y * scaleY,
                  piece.part.width * scaleX, piece.part.height * scaleY, 0xFFFFFFFF, piece.u0, piece.v0, piece.u1,
                  piece.v1, quad);
-        pushQuad(perTile[static_cast<std::size_t>(piece.tile)], quad);
+        pushQuad(perTile_[static_cast<std::size_t>(piece.tile)], quad);
     }
-    sendQuads(*set, perTile, 0);
+    sendQuads(*set, 0);
 }
 
 void GLInterface::drawCursor()
@@ -1049,7 +1151,9 @@ std::unique_ptr<ImageSurface> GLInterface::CopyDrawBuffer()
         return nullptr;
     auto copy = std::make_unique<ImageSurface>();
     copy->name = "DrawBufferCopy";
+    // The buffer holds premultiplied pixels: copied as they are, and marked so.
     copy->SetPixels(false, pixels.data(), width, height);
+    copy->premultiplied = true;
     return copy;
 }
 

@@ -152,11 +152,14 @@ private:
     std::uint32_t vertexColor(const Color& color, int effectiveMode) const;
     const TextureSet* texturesFor(Image& image, const FRect& source);
     void tilePieces(const TextureSet& set, const FRect& source, std::vector<Piece>& out) const;
-    void drawQuads(Image& image, const std::vector<BatchQuad>& quads, const DrawState& state, const FRect* clip);
-    void drawQuads2(Image& image, Image& second, const std::vector<BatchQuad2>& quads, const DrawState& state,
+    void drawQuads(Image& image, const BatchQuad* quads, std::size_t count, const DrawState& state,
+                   const FRect* clip);
+    void drawQuads2(Image& image, Image& second, const BatchQuad2* quads, std::size_t count, const DrawState& state,
                     const FRect* clip);
-    void sendQuads(const TextureSet& set, const std::vector<std::vector<GpuVertex>>& perTile,
-                   std::uint32_t secondTexture);
+    // Empties the per-tile vertex lists (kept for their capacity).
+    void clearTileLists(std::size_t tiles);
+    // Sends and empties the per-tile lists of quads.
+    void sendQuads(const TextureSet& set, std::uint32_t secondTexture);
     void updatePresentRect();
     void drawDrawBufferToScreen();
     void drawCursor();
@@ -208,6 +211,11 @@ private:
     std::vector<std::string> logLines_;
     int drawCalls_ = 0;
     std::vector<std::uint32_t> pixelsOfNoInterest_;
+    // Vertex lists of the draw being built, one per texture tile, and the
+    // tile pieces of one quad; kept between draws for their capacity.
+    std::vector<std::vector<GpuVertex>> perTile_;
+    std::vector<Piece> pieces_;
+    std::vector<GpuVertex> meshVertices_;
     std::mutex deferredLock_;
     std::vector<std::uint32_t> deferredTextures_;
     std::vector<std::uint32_t> deferredTargets_;

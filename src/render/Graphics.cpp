@@ -358,6 +358,15 @@ void Graphics::FillRect(int x, int y, int width, int height)
 
 void Graphics::DrawRect(int x, int y, int width, int height)
 {
+    if (width <= 0 || height <= 0)
+        return;
+    // One pixel wide or high the outline is the rectangle itself (a single
+    // point for 1 x 1), which a closed line strip of zero-length or doubled
+    // back segments does not reliably rasterise.
+    if (width == 1 || height == 1) {
+        FillRect(x, y, width, height);
+        return;
+    }
     const float left = static_cast<float>(x), top = static_cast<float>(y);
     const float right = static_cast<float>(x + width - 1), bottom = static_cast<float>(y + height - 1);
     DrawLines({{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
@@ -659,17 +668,31 @@ void Graphics::drawTransformedResolved(Image* texture, const Transform& local, f
 void Graphics::DrawImageMasked(Image* image, Image* mask, const FRect& maskSource, float x, float y,
                                const FRect& source)
 {
-    if (!image || !mask)
+    if (!image || !mask || !(source.width > 0 && source.height > 0) ||
+        !(maskSource.width > 0 && maskSource.height > 0))
         return;
-    FRect resolved = source;
-    Image* texture = image->Resolve(0, x, y, &resolved, nullptr);
-    FRect resolvedMask = maskSource;
+    // Each image resolves on its own: a trimmed frame gives back only its
+    // pixels and where they start. The draw covers where both have pixels,
+    // and both sources are cut to it (the mask in its own scale).
+    FRect picture = source;
+    float pictureX = 0, pictureY = 0;
+    Image* texture = image->Resolve(0, pictureX, pictureY, &picture, nullptr);
+    FRect cover = maskSource;
     float maskX = 0, maskY = 0;
-    Image* maskTexture = mask->Resolve(0, maskX, maskY, &resolvedMask, nullptr);
+    Image* maskTexture = mask->Resolve(0, maskX, maskY, &cover, nullptr);
     if (!texture || !maskTexture)
         return;
-    x += state.translateX;
-    y += state.translateY;
+    const float scaleX = maskSource.width / source.width, scaleY = maskSource.height / source.height;
+    const FRect picturePlace(pictureX, pictureY, picture.width, picture.height);
+    const FRect maskPlace(maskX / scaleX, maskY / scaleY, cover.width / scaleX, cover.height / scaleY);
+    const FRect both = picturePlace.Intersection(maskPlace);
+    if (both.IsEmpty())
+        return;
+    FRect resolved(picture.x + both.x - picturePlace.x, picture.y + both.y - picturePlace.y, both.width, both.height);
+    FRect resolvedMask(cover.x + (both.x - maskPlace.x) * scaleX, cover.y + (both.y - maskPlace.y) * scaleY,
+                       both.width * scaleX, both.height * scaleY);
+    x += both.x + state.translateX;
+    y += both.y + state.translateY;
     const Color color = EffectiveImageColor();
     const bool batchIt = state.batching && (!state.hasTransform || clipIsWholeTarget());
     if (!batchIt) {
@@ -748,9 +771,12 @@ void Graphics::DrawImageCompositeTransformed(Image* image, const Transform& tran
         copy.SetDrawMode(DrawMode::None);
         copy.DrawImageF(targetImage, -clip.x, -clip.y);
     }
+    // The picture layer already carries the transform: the result is
+    // placed without it.
     DrawState composite = state.GetDrawState();
     composite.drawMode = DrawMode::None;
     composite.shader = shader;
+    composite.hasTransform = false;
     const FRect area(0, 0, clip.width, clip.height);
     target->DrawImage2(picture, clip.x, clip.y, area, background, area, Color::White(), composite);
 }

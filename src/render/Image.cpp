@@ -28,6 +28,26 @@ std::uint32_t premultiplyPixel(std::uint32_t argb)
     return (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Frame records come from data: the trimmed rectangle is cut to the pixels
+// (a cut left or top edge moves the destination offset with it), so that no
+// read leaves the buffer.
+FrameRecord fitFrame(FrameRecord f, int width, int height)
+{
+    const FRect inside = FRect(f.sourceX, f.sourceY, f.sourceWidth, f.sourceHeight)
+                             .Intersection(FRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    if (!(inside.width > 0 && inside.height > 0)) {
+        f.sourceX = f.sourceY = f.sourceWidth = f.sourceHeight = 0;
+        return f;
+    }
+    f.destOffsetX += inside.x - f.sourceX;
+    f.destOffsetY += inside.y - f.sourceY;
+    f.sourceX = inside.x;
+    f.sourceY = inside.y;
+    f.sourceWidth = inside.width;
+    f.sourceHeight = inside.height;
+    return f;
+}
+
 std::string formatSize(const char* text, int width, int height)
 {
     char buffer[96];
@@ -219,9 +239,9 @@ std::uint32_t ImageSurface::GetPixel(int x, int y, int cel)
             return 0;
         value = expanded[static_cast<std::size_t>(y * celWidth + x)];
     } else {
-        ImageSurface* source = pixels.empty() ? GetPixelsImage() : this;
+        ImageSurface* source = pixelSource();
         const std::uint32_t* bits = source->GetPixels();
-        if (!bits || px >= source->bitsWidth || py >= source->bitsHeight)
+        if (!bits || px < 0 || py < 0 || px >= source->bitsWidth || py >= source->bitsHeight)
             return 0;
         value = bits[static_cast<std::size_t>(py) * static_cast<std::size_t>(source->bitsWidth) +
                      static_cast<std::size_t>(px)];
@@ -242,6 +262,13 @@ std::unique_ptr<ImageChild> ImageSurface::CreateChild()
 ImageSurface* ImageSurface::GetPixelsImage()
 {
     return this;
+}
+
+// A child that has neither pixels nor a surface of its own still shows its
+// parent's picture.
+ImageSurface* ImageSurface::pixelSource()
+{
+    return pixels.empty() && !renderSurface ? GetPixelsImage() : this;
 }
 
 void ImageSurface::AddPiece(AtlasPieceRecord piece)
@@ -454,6 +481,7 @@ void ImageSurface::Clear()
         std::lock_guard lock(device.GetDeviceLock());
         device.ClearSurface(*renderSurface);
         deviceDirty = true;
+        ++version;
         if (!deviceOnly)
             pixels.clear();
         if (isRenderTargetImage && !surfaceIsTile)
@@ -591,17 +619,22 @@ bool ImageSurface::EnsureTextures(RenderDevice& device, const FPoint* point)
         textureFormat = PixelFormat::A4R4G4B4;
     const int wantedFlags = flags & ~ImageFlags::TexturesValid;
 
-    const bool sameLayout = textures && textures->region == region && textures->format == textureFormat &&
-                            textures->flags == wantedFlags;
+    // Every cel of a compressed sheet has the same size: another cel is
+    // uploaded into the tiles already made.
+    const bool sameTiles = textures && textures->region.width == region.width &&
+                           textures->region.height == region.height && textures->format == textureFormat &&
+                           textures->flags == wantedFlags;
+    const bool sameLayout = sameTiles && textures->region == region;
     if (sameLayout && (flags & ImageFlags::TexturesValid) && textures->version == version && !texturesDirty)
         return true;
-    if (!sameLayout) {
+    if (!sameTiles) {
         releaseTextures();
         if (!buildTiles(device, region, textureFormat)) {
             releaseTextures();
             return false;
         }
     }
+    textures->region = region;
 
     bool filled = true;
     if (isRenderTargetImage && renderSurface && !surfaceIsTile) {
@@ -619,7 +652,7 @@ bool ImageSurface::EnsureTextures(RenderDevice& device, const FPoint* point)
             if (!expanded.empty())
                 filled = fillTiles(device, expanded.data(), celWidth);
         } else {
-            ImageSurface* source = pixels.empty() ? GetPixelsImage() : this;
+            ImageSurface* source = pixelSource();
             const std::uint32_t* bits = source->GetPixels();
             if (bits && source->bitsWidth >= region.x + region.width && source->bitsHeight >= region.y + region.height)
                 filled = fillTiles(device, bits + static_cast<std::size_t>(region.y) * source->bitsWidth + region.x,
@@ -660,12 +693,22 @@ bool ImageSurface::EnsureRenderSurface()
         }
         return true;
     }
+    // The picture to start from is found before the surface exists: once it
+    // does, reading pixels would read the new, empty surface.
+    const std::uint32_t* bits = nullptr;
+    if (!deviceOnly) {
+        ImageSurface* source = pixelSource();
+        const bool ownTiles = textures && textures->version == version && (flags & ImageFlags::TexturesValid);
+        if (source != this && !ownTiles && source->bitsWidth == bitsWidth && source->bitsHeight == bitsHeight)
+            bits = source->GetPixels();
+        else
+            bits = GetPixels();
+    }
     renderSurface = device.CreateRenderSurface(width, height, format);
     if (!renderSurface) {
         device.ReportError(formatSize("Error creating surface [%d,%d]", width, height));
         return false;
     }
-    const std::uint32_t* bits = deviceOnly ? nullptr : GetPixels();
     if (!bits) {
         device.ClearSurface(*renderSurface);
         return true;
@@ -695,9 +738,21 @@ void ImageSurface::WrapDeviceSurface(std::unique_ptr<DeviceSurface> surface, int
 
 void ImageSurface::ReleaseDeviceData()
 {
-    if (deviceOnly || (!textures && !renderSurface))
+    if (!textures && !renderSurface)
         return;
     std::lock_guard lock(GetRenderDevice().GetDeviceLock());
+    if (deviceOnly) {
+        // Nothing can be read back: the content lives only on the device and
+        // goes with it. The image starts over transparent on the next use,
+        // with device objects of the device then in place.
+        releaseTextures();
+        renderSurface.reset();
+        surfaceIsTile = false;
+        deviceDirty = false;
+        texturesDirty = false;
+        ++version;
+        return;
+    }
     GetPixels();
     releaseTextures();
     renderSurface.reset();
@@ -751,8 +806,10 @@ bool ImageSurface::beginDrawing(RenderDevice& device)
     if (!device.IsReady() || !EnsureRenderSurface())
         return false;
     device.BeginTarget(*this);
-    // The render surface now holds the newest content.
+    // The render surface now holds the newest content: a new version, so
+    // that textures built from the old pixels are built again.
     deviceDirty = true;
+    ++version;
     if (!deviceOnly)
         pixels.clear();
     if (isRenderTargetImage && !surfaceIsTile)
@@ -1026,7 +1083,9 @@ std::unique_ptr<ImageSurface> CreateImageFromData(std::unique_ptr<ImageData> dat
     for (const AtlasPieceRecord& piece : pieces) {
         AtlasPieceRecord copy = piece;
         copy.firstCel = static_cast<int>(frames.size());
-        frames.insert(frames.end(), piece.frames.begin(), piece.frames.end());
+        for (FrameRecord& frame : copy.frames)
+            frame = fitFrame(frame, data->width, data->height);
+        frames.insert(frames.end(), copy.frames.begin(), copy.frames.end());
         if (piece.name == name)
             image->name = "____ATLAS";   // the piece takes the name
         image->AddPiece(std::move(copy));

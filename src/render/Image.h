@@ -157,6 +157,8 @@ public:
     bool EnsureTextures(RenderDevice& device, const FPoint* point) override;
     const TextureSet* GetTextures() const override { return textures.get(); }
     bool EnsureRenderSurface();
+    // Before the device goes: pixels are read back and device objects
+    // released; content that lives only on the device is dropped.
     void ReleaseDeviceData();
     void PurgePixels();
 
@@ -217,6 +219,8 @@ protected:
     // Opens this image as the device's drawing target; false while the
     // device is not ready or the image cannot be drawn into.
     bool beginDrawing(RenderDevice& device);
+    // The image whose pixels stand for this one's (see GetPixelsImage).
+    ImageSurface* pixelSource();
     Rect textureRegionFor(const FPoint* point, int& cel) const;
     bool buildTiles(RenderDevice& device, const Rect& region, PixelFormat format);
     bool fillTiles(RenderDevice& device, const std::uint32_t* source, int sourcePitch);

@@ -323,8 +323,12 @@ void ImageFont::buildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
         }
         active.needsRender = !complete;
     }
-    if (rowWidth > 0 && rowHeight > 0)
+    // The glyphs were drawn into the row premultiplied (whatever the layer
+    // image holds): copied as they are, and marked so.
+    if (rowWidth > 0 && rowHeight > 0) {
         row->SetPixels(false, pixels.data(), rowWidth, rowHeight);
+        row->premultiplied = true;
+    }
     row->SetFlags(row->GetFlags() | (data->imageFlag ? ImageFlags::MinSubdivide : 0));
     active.ownedImage = std::move(row);
     active.image = active.ownedImage.get();

@@ -93,7 +93,8 @@ bool Shader::load()
                                                   : gpu->CreateProgram("", stage->source, errors);
         if (!test) {
             stage->failed = true;
-            ShowFatalMessage("Shader " + name_ + (stage->IsPixelStage() ? " (PS)" : " (VS)") + ":\n" + errors);
+            // Not fatal: the program carries on without the stage.
+            ShowInfoMessage("Shader Error", "Shader " + name_ + (stage->IsPixelStage() ? " (PS)" : " (VS)") + ":\n" + errors);
             return false;
         }
         gpu->DestroyProgram(test);

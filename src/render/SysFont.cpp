@@ -97,7 +97,10 @@ struct SysFontFace {
             texture->name = "system font " + metrics.family;
         }
         if (textureDirty) {
+            // Already premultiplied: copied as they are, and marked so, so
+            // that the coverage is applied once.
             texture->SetPixels(false, pixels.data(), kAtlasWidth, textureHeight);
+            texture->premultiplied = true;
             textureDirty = false;
         }
         return texture.get();

@@ -3,6 +3,10 @@
 #include "AppTestSupport.h"
 
 #include "platform/WindowSystem.h"
+#include "render/DrawMode.h"
+#include "render/GLInterface.h"
+#include "render/Graphics.h"
+#include "render/Image.h"
 
 namespace tilvora::test {
 namespace {
@@ -14,6 +18,11 @@ protected:
         AppFixture::SetUp();
         if (!std::getenv("DISPLAY"))
             ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // The game's blend shaders, loose beside the executable (shader
+        // texts are read once per process).
+        for (const char* name : {"multiply", "overlay", "softlight"})
+            WriteText(GameFolder() + "/properties/" + name + ".glsl",
+                      ReadText(std::string(TILVORA_SOURCE_DIR) + "/data/properties/" + name + ".glsl"));
     }
 
     MyGameApp& RealWindowApp()
@@ -65,6 +74,40 @@ TEST_F(AppWindowTest, opensTheWindowRunsTheLoopTogglesFullScreenAndQuits)
     app.FinishRun();
     EXPECT_TRUE(app.quitting);
     EXPECT_NE(ReadText(SettingsPath()).find("in-progress=\"0\""), std::string::npos);
+}
+
+TEST_F(AppWindowTest, theBlendModesDrawThroughTheShadersTheApplicationRegisters)
+{
+    const char* names[] = {"multiply", "overlay", "softlight"};
+    MyGameApp& app = RealWindowApp();
+    app.Init();
+    ASSERT_FALSE(app.quitting) << "no window could be opened";
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        Shader* shader = app.FindShader(names[mode - DrawMode::Multiply]);
+        ASSERT_NE(shader, nullptr) << names[mode - DrawMode::Multiply];
+        EXPECT_EQ(shader->Name(), names[mode - DrawMode::Multiply]);
+        EXPECT_EQ(GetCompositeShader(mode), shader);
+    }
+    EXPECT_EQ(app.FindShader("no such shader"), nullptr);
+
+    // A multiply composite of grey over white lands as the grey.
+    ImageSurface* buffer = app.GetDisplay()->GetDrawBuffer();
+    ASSERT_NE(buffer, nullptr);
+    ImageSurface grey;
+    grey.SetPixels(true, std::vector<std::uint32_t>(4, 0xFF808080u).data(), 2, 2);
+    {
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color::White());
+        g.FillRect(0, 0, 8, 8);
+        g.SetDrawMode(DrawMode::Multiply);
+        g.DrawImageComposite(&grey, 2, 2, FRect(0, 0, 2, 2));
+    }
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(app.GetDisplay()->ReadSurface(*buffer->GetRenderSurface(), pixels, buffer->GetBitsWidth(),
+                                              buffer->GetBitsHeight()));
+    EXPECT_EQ(pixels[2 * buffer->GetBitsWidth() + 2], 0xFF808080u);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ protected:
         return -1;
     }
 
+    static bool WaitForFile(const std::string& path, int limitMs)
+    {
+        for (int waited = 0; waited <= limitMs; waited += 20) {
+            if (std::filesystem::exists(path))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     bool WaitForText(const std::string& path, const std::string& text, int limitMs)
     {
         for (int waited = 0; waited <= limitMs; waited += 20) {
@@ -57,9 +67,10 @@ TEST_F(AppProcessTest, secondStartExitsWithZeroAndTheFirstQuitsInOrder)
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     pid_t first = Launch();
     ASSERT_GT(first, 0);
-    // The running copy has written in-progress="1" and holds the lock.
+    // The running copy has written in-progress="1", holds the lock and
+    // listens for a second start (the socket is made once the lock is held).
     ASSERT_TRUE(WaitForText(SettingsPath(), "in-progress=\"1\"", 20000));
-    ASSERT_TRUE(WaitForText(DataFolder() + "instance.lock", "", 0));
+    ASSERT_TRUE(WaitForFile(DataFolder() + "instance.socket", 20000));
 
     pid_t second = Launch();
     ASSERT_GT(second, 0);

@@ -131,10 +131,27 @@ TEST_F(FontDrawTest, imageFontGlyphsLandOnTheirPixelsInTheFontColour)
     pixels = snapshot();
     EXPECT_EQ(at(pixels, 11, 15), 0xFF00FF00u);
     EXPECT_EQ(at(pixels, 16, 15), 0xFF000000u);
+
+    // A modulation of the Graphics applies once, not again for each glyph.
+    font->SetColor(Color::White());
+    for (bool batch : {true, false}) {
+        auto fresh = blockFont(batch, false);
+        clear(0);
+        {
+            Graphics g(buffer);
+            g.SetColor(Color::White());
+            g.ModulateColor(Color(255, 255, 255, 128));
+            g.SetFont(fresh.get());
+            g.DrawString("A", 10, 20);
+        }
+        EXPECT_EQ(at(snapshot(), 11, 15), 0x80808080u) << (batch ? "batched" : "unbatched");
+    }
 }
 
 TEST_F(FontDrawTest, aScaledLayerDrawsFromItsPreRenderedRow)
 {
+    // Its pixels are opaque or transparent black: as good premultiplied.
+    sheet->premultiplied = true;
     auto font = blockFont(false, true);
     // Prepared on a thread that cannot draw (as the loading thread does):
     // the row is drawn on the first use on the drawing thread.
@@ -166,6 +183,24 @@ TEST_F(FontDrawTest, aScaledLayerDrawsFromItsPreRenderedRow)
     EXPECT_EQ(at(pixels, 10, 6), 0u);
     EXPECT_EQ(at(pixels, 18, 14), 0u);
     EXPECT_EQ(at(pixels, 12, 21), 0u);
+    // At the glyphs' filtered edges coverage is partial: the row holds
+    // premultiplied pixels and blends them once, so a white glyph stays
+    // white at any coverage and a red one red.
+    int partial = 0;
+    for (int y = 4; y <= 24; ++y)
+        for (int x = 6; x <= 34; ++x) {
+            const std::uint32_t p = at(pixels, x, y);
+            const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a == 0 || a == 255)
+                continue;
+            ++partial;
+            EXPECT_EQ(r, a) << x << "," << y;
+            if (x < 19)
+                EXPECT_TRUE(gr == a && b == a) << std::hex << p << " at " << std::dec << x << "," << y;
+            else
+                EXPECT_TRUE(gr == 0 && b == 0) << std::hex << p << " at " << std::dec << x << "," << y;
+        }
+    EXPECT_GT(partial, 0);
 }
 
 struct Box {
@@ -216,6 +251,39 @@ TEST_F(FontDrawTest, systemFontGlyphsSitOnTheBaselineBelowY)
     for (std::uint32_t pixel : pixels)
         solid += pixel == kRed;
     EXPECT_GT(solid, 30);
+}
+
+TEST_F(FontDrawTest, systemFontCoverageBlendsOnceOverTheBackground)
+{
+    // White text: on transparent black each pixel is the coverage in every
+    // channel; on light grey each pixel is that coverage of white over the grey.
+    SysFont font("Arial", 20, false, false, false);
+    clear(0);
+    {
+        Graphics g(buffer);
+        g.SetColor(Color::White());
+        g.SetFont(&font);
+        g.DrawString("Hamburgefonts", 10, 40);
+    }
+    const std::vector<std::uint32_t> coverage = snapshot();
+    clear(0xFFC8C8C8u);
+    {
+        Graphics g(buffer);
+        g.SetColor(Color::White());
+        g.SetFont(&font);
+        g.DrawString("Hamburgefonts", 10, 40);
+    }
+    const std::vector<std::uint32_t> shown = snapshot();
+    int partial = 0;
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        const int a = static_cast<int>(coverage[i] >> 24);
+        ASSERT_EQ(coverage[i], static_cast<std::uint32_t>(a) * 0x01010101u) << "pixel " << i;
+        const int expected = a + (200 * (255 - a) + 127) / 255;
+        for (int shift : {16, 8, 0})
+            ASSERT_NEAR(static_cast<int>((shown[i] >> shift) & 0xFF), expected, 1) << "pixel " << i << " coverage " << a;
+        partial += a > 0 && a < 255;
+    }
+    EXPECT_GT(partial, 20);
 }
 
 TEST_F(FontDrawTest, latinOneLettersDrawInTheSystemFontsAndTheShippedImageFonts)

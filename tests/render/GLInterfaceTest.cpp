@@ -3,6 +3,7 @@
 // presentation. Expected values are computed from the blend rules and
 // compared exactly (llvmpipe rounds like the rules), or within one step
 // where straight alpha rounds twice.
+#include "files/FatalMessage.h"
 #include "platform/GpuDevice.h"
 #include "render/DrawMode.h"
 #include "render/GLInterface.h"
@@ -109,6 +110,36 @@ protected:
 const std::vector<std::uint32_t> kTexels = {argb(128, 128, 64, 32), argb(255, 255, 0, 0), argb(0, 0, 0, 0),
                                             argb(40, 10, 20, 30)};
 
+// The composite shaders of the game's data, registered for modes 2-4 while
+// the value lives.
+class CompositeShaders {
+public:
+    CompositeShaders()
+    {
+        const char* names[] = {"multiply", "overlay", "softlight"};
+        for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+            const char* name = names[mode - DrawMode::Multiply];
+            std::FILE* file = std::fopen((std::string(TILVORA_SOURCE_DIR) + "/data/properties/" + name + ".glsl").c_str(), "rb");
+            std::string source;
+            if (file) {
+                char chunk[4096];
+                std::size_t got;
+                while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+                    source.append(chunk, got);
+                std::fclose(file);
+            }
+            shaders.push_back(Shader::CreateFromSource(name, source));
+            SetCompositeShader(mode, shaders.back().get());
+        }
+    }
+    ~CompositeShaders()
+    {
+        for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+            SetCompositeShader(mode, nullptr);
+    }
+    std::vector<std::unique_ptr<Shader>> shaders;
+};
+
 }  // namespace
 
 TEST_F(DeviceLayerTest, initLogsThePresentationAndStartsReady)
@@ -208,14 +239,15 @@ TEST_F(DeviceLayerTest, rotationsAboutZAndAboutXWithPerspective)
     quarter.RotateDegrees(90, 0, 0, 1);
     g.DrawImageTransformed(halves, quarter, 0, 20, 20);
     // A quarter turn stands the 4 x 2 image up as 2 x 4, red (the left half)
-    // on top. The half-pixel shift is applied before the turn, so the corners
-    // (-2.5, -1.5) and (1.5, 0.5) about the centre become x 19.5..21.5 and
-    // y 17.5..21.5: pixels 20-21 across and 18-21 down.
+    // on top, about the same middle as the unturned image (pixels 18-21 by
+    // 19-20). The corners (-2, -1) and (2, 1) about the centre are turned,
+    // then shifted by half a pixel: x 18.5..20.5 and y 17.5..21.5, pixels
+    // 19-20 across and 18-21 down.
     const std::vector<std::uint32_t> turned = snapshot();
     for (int y = 16; y < 24; ++y)
         for (int x = 16; x < 24; ++x) {
             std::uint32_t expected = 0;
-            if (x >= 20 && x <= 21 && y >= 18 && y <= 21)
+            if (x >= 19 && x <= 20 && y >= 18 && y <= 21)
                 expected = y <= 19 ? 0xFFFF0000u : 0xFF0000FFu;
             EXPECT_EQ(turned[y * 1024 + x], expected) << x << "," << y;
         }
@@ -427,21 +459,66 @@ TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
     g.FillRect(0, 0, 2, 2);
     g.SetShader(nullptr);
     EXPECT_EQ(at(0, 0), argb(255, 0, 0, 0));
+    g.SetShader(nullptr);
+
+    // A stage that does not compile is reported once, as an error that the
+    // program carries on after, and the shader draws without it.
+    std::vector<std::string> fatal, reported;
+    SetFatalMessageHandler([&](const std::string& text) { fatal.push_back(text); });
+    SetInfoMessageHandler([&](const std::string& caption, const std::string& text) {
+        reported.push_back(caption + "|" + text);
+    });
+    auto broken = Shader::CreateFromSource("broken", "vec4 PS(vec4 c, vec2 a, vec2 b) { return missing; }\n");
+    ASSERT_NE(broken, nullptr);
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2)
+            broken->Unload();
+        g.SetShader(broken.get());
+        g.SetColor(Color(0, 0, 255, 255));
+        g.FillRect(4, 0, 2, 2);
+        g.SetShader(nullptr);
+        EXPECT_EQ(at(4, 0), argb(255, 0, 0, 255)) << "pass " << pass;
+    }
+    SetFatalMessageHandler(nullptr);
+    SetInfoMessageHandler(nullptr);
+    EXPECT_TRUE(fatal.empty());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].rfind("Shader Error|Shader broken (PS):\n", 0), 0u) << reported[0];
+    EXPECT_NE(reported[0].find("missing"), std::string::npos) << reported[0];
 }
 
 TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
 {
     // A full-screen toggle or a lost device rebuilds the whole layer; images
-    // and render-target images made before draw again afterwards.
+    // and render-target images made before draw again afterwards. What lived
+    // only on the device (render-target images, group and scratch surfaces)
+    // starts over transparent on the new device.
+    CompositeShaders shaders;
     ImageSurface* texels = image(2, 2, kTexels);
+    ImageSurface target(true);
+    target.Resize(8, 8);
     fillBackground(0);
     {
+        Graphics into(&target);
+        into.SetColor(Color(0, 255, 0, 255));
+        into.FillRect(0, 0, 8, 8);
         Graphics g(buffer);
         g.SetDrawMode(DrawMode::None);
         g.DrawImage(texels, 0, 0);
+        g.SetDrawMode(DrawMode::Normal);
+        g.DrawImage(&target, 40, 0);
+        g.SetGroupRendering(true);
+        g.DrawImage(texels, 60, 0);
+        g.SetGroupRendering(false);
+        g.SetDrawMode(DrawMode::Multiply);
+        g.DrawImageComposite(texels, 70, 0, FRect(0, 0, 2, 2));
     }
     EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(41, 1), argb(255, 0, 255, 0));
+    EXPECT_EQ(at(61, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(71, 0), argb(255, 255, 0, 0));
     ASSERT_NE(texels->GetTextures(), nullptr);
+    EXPECT_GE(PooledGroupSurfaceCount(), 1);
 
     layer->ReleaseAll();
     EXPECT_FALSE(layer->IsReady());
@@ -457,6 +534,31 @@ TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
     EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
     EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
     EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+
+    g.SetDrawMode(DrawMode::Normal);
+    g.DrawImage(&target, 40, 0);
+    EXPECT_EQ(at(41, 1), 0u);   // its content did not survive
+    {
+        Graphics into(&target);
+        into.SetColor(Color(0, 0, 255, 255));
+        into.FillRect(0, 0, 2, 2);
+    }
+    g.DrawImage(&target, 50, 0);
+    EXPECT_EQ(at(50, 0), argb(255, 0, 0, 255));
+    EXPECT_EQ(at(53, 3), 0u);
+    g.SetGroupRendering(true);
+    g.DrawImage(texels, 60, 0);
+    g.SetGroupRendering(false);
+    EXPECT_EQ(at(61, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(61, 1), argb(40, 10, 20, 30));
+    g.SetDrawMode(DrawMode::Multiply);
+    g.DrawImageComposite(texels, 70, 0, FRect(0, 0, 2, 2));
+    EXPECT_EQ(at(71, 0), argb(255, 255, 0, 0));
+
+    // Compacting memory lets the pooled group surfaces go.
+    EXPECT_GE(PooledGroupSurfaceCount(), 1);
+    layer->CompactMemory();
+    EXPECT_EQ(PooledGroupSurfaceCount(), 0);
 }
 
 TEST_F(DeviceLayerTest, aliasedLinesCoverTheirEndPixels)
@@ -488,4 +590,271 @@ TEST_F(DeviceLayerTest, aMaskedBatchIsNotCutByAnEarlierClip)
                            DrawState{});
     EXPECT_EQ(at(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(at(41, 41), 0xFFFFFFFFu);
+}
+
+
+TEST_F(DeviceLayerTest, anImageDrawnIntoAfterItWasShownIsShownAnew)
+{
+    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, argb(255, 0, 0, 255)));
+    ImageSurface target(true);
+    target.Resize(4, 4);
+    fillBackground(0);
+    {
+        Graphics g(buffer);
+        g.DrawImage(picture, 0, 0);
+        g.DrawImage(&target, 10, 0);
+    }
+    EXPECT_EQ(at(0, 0), argb(255, 0, 0, 255));
+    for (ImageSurface* drawn : {picture, &target}) {
+        Graphics into(drawn);
+        into.SetColor(Color(255, 0, 0, 255));
+        into.FillRect(0, 0, 2, 2);
+    }
+    {
+        Graphics g(buffer);
+        g.DrawImage(picture, 20, 0);
+        g.DrawImage(&target, 30, 0);
+    }
+    EXPECT_EQ(at(20, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(21, 1), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(23, 3), argb(255, 0, 0, 255));
+    EXPECT_EQ(at(30, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(33, 3), 0u);
+    // The pixels read back are the new ones too.
+    EXPECT_EQ(picture->GetPixel(1, 1, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(picture->GetPixel(3, 3, 0), argb(255, 0, 0, 255));
+}
+
+TEST_F(DeviceLayerTest, cullingDropsImagesThatTurnTheirBackToTheViewer)
+{
+    ImageSurface* square = image(4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF));
+    Transform facing;
+    facing.Scale(2, 2);
+    Transform mirrored;
+    mirrored.Scale(-2, 2);
+    Transform turned;
+    turned.RotateDegrees(180, 0, 1, 0);
+    const struct { const char* name; bool culling; const Transform* transform; bool shown; } cases[] = {
+        {"plain, culling off", false, nullptr, true},
+        {"plain, culling on", true, nullptr, true},
+        {"scaled, culling on", true, &facing, true},
+        {"mirrored, culling off", false, &mirrored, true},
+        {"mirrored, culling on", true, &mirrored, false},
+        {"turned about y, culling on", true, &turned, false},
+    };
+    for (bool batching : {false, true})
+        for (const auto& c : cases) {
+            fillBackground(0);
+            {
+                Graphics g(buffer);
+                g.SetBatching(batching);
+                g.SetCulling(c.culling);
+                if (c.transform)
+                    g.DrawImageTransformed(square, *c.transform, 0, 40, 40);
+                else
+                    g.DrawImage(square, 38, 38);
+            }
+            EXPECT_EQ(at(40, 40), c.shown ? 0xFFFFFFFFu : 0u) << c.name << (batching ? ", batched" : "");
+        }
+}
+
+TEST_F(DeviceLayerTest, plainDrawsInCompositeModesBlendOverTheBackground)
+{
+    // Only the composite path blends in a shader; masked, text, rectangle
+    // and other plain draws in these modes still blend over what is there.
+    ImageSurface* texels = image(2, 2, kTexels);
+    ImageSurface* mask = image(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFF));
+    const std::uint32_t over[4] = {argb(255, 228, 114, 57), argb(255, 255, 0, 0), argb(255, 200, 100, 50),
+                                   argb(255, 179, 104, 72)};
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
+        fillBackground(argb(255, 200, 100, 50));
+        {
+            Graphics g(buffer);
+            g.SetDrawMode(mode);
+            g.DrawImage(texels, 0, 0);
+            g.DrawImageMasked(texels, mask, FRect(0, 0, 2, 2), 4, 0, FRect(0, 0, 2, 2));
+            g.SetColor(Color(255, 0, 0, 128));
+            g.FillRect(8, 0, 2, 2);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(at(i & 1, i >> 1), over[i]) << "mode " << mode << " texel " << i;
+            EXPECT_EQ(at(4 + (i & 1), i >> 1), over[i]) << "mode " << mode << " masked texel " << i;
+        }
+        EXPECT_EQ(at(8, 0), argb(255, 228, 50, 25)) << "mode " << mode;
+    }
+}
+
+TEST_F(DeviceLayerTest, aTransformedCompositeTakesTheGraphicsTransformOnce)
+{
+    CompositeShaders shaders;
+    ASSERT_NE(GetCompositeShader(DrawMode::Multiply), nullptr);
+    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, argb(255, 255, 0, 0)));
+    Graphics g(buffer);
+    g.ClearRect(0, 0, 1024, 768);
+    g.SetDrawMode(DrawMode::None);
+    g.SetColor(Color::White());
+    g.FillRect(0, 0, 400, 64);
+    Transform shift;
+    shift.Translate(100, 0);
+    g.MultiplyTransform(shift);
+    g.SetDrawMode(DrawMode::Multiply);
+    Transform doubled;
+    doubled.Scale(2, 2);
+    g.DrawImageCompositeTransformed(picture, doubled, 0, 20, 20);
+    // 8 x 8 about (120, 20).
+    EXPECT_EQ(at(117, 17), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(122, 22), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(126, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(at(220, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(DeviceLayerTest, masksFollowTrimmedFramesAndTheirOwnCels)
+{
+    // A white 8 x 8 picture; masks that let through only (2..5, 2..5).
+    ImageSurface* white = image(8, 8, std::vector<std::uint32_t>(64, 0xFFFFFFFF));
+    // A mask frame trimmed to its 4 x 4 lit middle.
+    ImageSurface* trimmedMask = image(4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF));
+    trimmedMask->SetFrames({{0, 0, 4, 4, 2, 2, 8, 8}});
+    // A picture frame trimmed the same way, under a plain mask.
+    ImageSurface* trimmedPicture = image(4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF));
+    trimmedPicture->SetFrames({{0, 0, 4, 4, 2, 2, 8, 8}});
+    ImageSurface* plainMask = image(8, 8, std::vector<std::uint32_t>(64, 0xFFFFFFFF));
+    // A mask sheet of two 8 x 8 cels: the first opaque, the second lit in the middle only.
+    std::vector<std::uint32_t> sheetPixels(16 * 8, 0xFFFFFFFF);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            if (x < 10 || x > 13 || y < 2 || y > 5)
+                sheetPixels[y * 16 + x] = 0;
+    ImageSurface* maskSheet = image(16, 8, sheetPixels);
+    maskSheet->columns = 2;
+
+    const struct { const char* name; Image* picture; Image* mask; FRect maskSource; } cases[] = {
+        {"trimmed mask frame", white, trimmedMask, FRect(0, 0, 8, 8)},
+        {"trimmed picture frame", trimmedPicture, plainMask, FRect(0, 0, 8, 8)},
+        {"second cel of a mask sheet", white, maskSheet, FRect(8, 0, 8, 8)},
+    };
+    for (bool batching : {false, true})
+        for (const auto& c : cases) {
+            fillBackground(0);
+            {
+                Graphics g(buffer);
+                g.SetBatching(batching);
+                g.DrawImageMasked(c.picture, c.mask, c.maskSource, 10, 10, FRect(0, 0, 8, 8));
+            }
+            const std::vector<std::uint32_t> shown = snapshot();
+            for (int y = 8; y < 20; ++y)
+                for (int x = 8; x < 20; ++x) {
+                    const bool lit = x >= 12 && x <= 15 && y >= 12 && y <= 15;
+                    EXPECT_EQ(shown[y * 1024 + x], lit ? 0xFFFFFFFFu : 0u)
+                        << c.name << (batching ? ", batched " : " ") << x << "," << y;
+                }
+        }
+}
+
+TEST_F(DeviceLayerTest, aBatchMixingCelsOfACompressedSheetDrawsEveryCel)
+{
+    std::vector<std::uint32_t> pixels(8 * 4, argb(255, 255, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 4; x < 8; ++x)
+            pixels[y * 8 + x] = argb(255, 0, 0, 255);
+    auto sheet = std::make_unique<ImageSurface>();
+    sheet->columns = 2;
+    sheet->SetFlags(ImageFlags::SingleFrame);
+    sheet->SetPixels(true, pixels.data(), 8, 4);
+    fillBackground(0);
+    {
+        Graphics g(buffer);
+        g.SetBatching(true);
+        g.DrawImage(sheet.get(), 0, 0, 0);
+        g.DrawImage(sheet.get(), 10, 0, 1);
+        g.DrawImage(sheet.get(), 20, 0, 0);
+        g.DrawImage(sheet.get(), 30, 0, 1);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int dx : {0, 3})
+            EXPECT_EQ(at(i * 10 + dx, 2), i % 2 ? argb(255, 0, 0, 255) : argb(255, 255, 0, 0)) << "quad " << i;
+}
+
+TEST_F(DeviceLayerTest, drawRectOutlinesEveryPixelOfItsBorder)
+{
+    const struct { int width, height; } cases[] = {{1, 1}, {3, 1}, {1, 3}, {2, 2}, {4, 3}};
+    for (const auto& c : cases) {
+        fillBackground(0);
+        {
+            Graphics g(buffer);
+            g.SetColor(Color::White());
+            g.DrawRect(10, 10, c.width, c.height);
+        }
+        const std::vector<std::uint32_t> shown = snapshot();
+        for (int y = 7; y < 16; ++y)
+            for (int x = 7; x < 16; ++x) {
+                const bool inside = x >= 10 && x < 10 + c.width && y >= 10 && y < 10 + c.height;
+                const bool border = inside && (x == 10 || y == 10 || x == 9 + c.width || y == 9 + c.height);
+                EXPECT_EQ(shown[y * 1024 + x], border ? 0xFFFFFFFFu : 0u)
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(DeviceLayerTest, aTessellatedImageIsTheFlatGridBetweenItsTransformedCorners)
+{
+    // Red top half, blue bottom half. Tilted about x, the grid lies in the
+    // plane of the first corner's depth: no perspective inside the image, so
+    // top and bottom rows are equally wide and the colours meet half way.
+    std::vector<std::uint32_t> pixels(400 * 400, argb(255, 255, 0, 0));
+    std::fill(pixels.begin() + 200 * 400, pixels.end(), argb(255, 0, 0, 255));
+    ImageSurface* square = image(400, 400, pixels);
+    fillBackground(0);
+    layer->TakeDrawCallCount();
+    {
+        Graphics g(buffer);
+        Transform tilt;
+        tilt.RotateDegrees(60, 1, 0, 0);
+        g.DrawImageTessellated(square, 0, tilt, 4, 3, 512, 384);
+    }
+    EXPECT_EQ(layer->TakeDrawCallCount(), 1);
+    const std::vector<std::uint32_t> shown = snapshot();
+    int top = -1, bottom = -1, boundary = -1;
+    for (int y = 0; y < 768; ++y) {
+        const std::uint32_t p = shown[y * 1024 + 512];
+        if (p == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        if (boundary < 0 && p == argb(255, 0, 0, 255))
+            boundary = y;
+    }
+    ASSERT_GE(top, 0);
+    auto width = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 1024; ++x)
+            n += shown[y * 1024 + x] != 0;
+        return n;
+    };
+    const int height = bottom - top + 1;
+    EXPECT_NEAR(width(top + 1), width(bottom - 1), 1);
+    EXPECT_NEAR(static_cast<double>(height) / width(top + 1), 0.5, 0.02);
+    EXPECT_NEAR(boundary - top, height / 2, 1);
+}
+
+TEST_F(DeviceLayerTest, aCopyOfTheDrawBufferDrawsLikeTheBufferItself)
+{
+    fillBackground(0);
+    {
+        Graphics g(buffer);
+        g.SetDrawMode(DrawMode::None);
+        g.SetColor(Color(255, 0, 0, 128));
+        g.FillRect(0, 0, 2, 2);
+        g.SetColor(Color(255, 255, 255, 255));
+        g.FillRect(2, 0, 2, 2);
+    }
+    std::unique_ptr<ImageSurface> copy = layer->CopyDrawBuffer();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPixel(0, 0, 0), argb(128, 128, 0, 0));
+    fillBackground(0);
+    Graphics g(buffer);
+    g.DrawImage(copy.get(), 0, 10);
+    EXPECT_EQ(at(0, 10), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(3, 11), 0xFFFFFFFFu);
 }

@@ -110,9 +110,12 @@ TEST(Graphics, drawRectIsAClosedOutlineAndOnePixelIsAPoint)
     g.Translate(1, 2);
     g.DrawRect(0, 0, 1, 1);
     g.DrawRect(3, 4, 5, 6);
+    g.DrawRect(0, 0, 0, 3);   // nothing
     ASSERT_EQ(target.calls.size(), 2u);
-    const FPoint p{1, 2};
-    EXPECT_EQ(target.calls[0].points, (std::vector<FPoint>{p, p, p, p, p}));
+    // A closed line strip of zero-length segments is not rasterised: the
+    // single pixel is filled (the device test checks the pixels).
+    EXPECT_EQ(target.calls[0].op, "FillRect");
+    EXPECT_EQ(target.calls[0].rect, Rect(1, 2, 1, 1));
     EXPECT_EQ(target.calls[1].points, (std::vector<FPoint>{{4, 6}, {8, 6}, {8, 11}, {4, 11}, {4, 6}}));
 }
 

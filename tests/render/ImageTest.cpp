@@ -272,6 +272,42 @@ TEST(ImageChild, drawsFromItsOwnTexturesBuiltFromTheParentsPixels)
     g.SetColor(Color(255, 0, 0));
     g.FillRect(0, 0, 2, 2);
     EXPECT_EQ(child->GetPixels()[0], 0xFFFF0000u);
+    EXPECT_EQ(child->GetPixels()[3], 0xFF336699u);   // the rest of the picture is the parent's
+    EXPECT_EQ(parent.GetPixels()[0], 0xFF336699u);
+}
+
+// Drawing into an image adds to its picture, wherever that picture is kept:
+// the parent's pixels for a child that never drew, the child's own tiles, or
+// the tiles of an image whose pixel buffer was purged.
+TEST(ImageSurface, drawingIntoAnImageStartsFromItsPicture)
+{
+    RecordingDevice device;
+    ImageSurface parent;
+    parent.SetPixels(true, std::vector<std::uint32_t>(4 * 4, 0xFF336699u).data(), 4, 4);
+    auto fresh = parent.CreateChild();
+    auto textured = parent.CreateChild();
+    ASSERT_TRUE(textured->EnsureTextures(device, nullptr));
+    ImageSurface purged;
+    purged.SetPixels(true, std::vector<std::uint32_t>(4 * 4, 0xFF336699u).data(), 4, 4);
+    ASSERT_TRUE(purged.EnsureTextures(device, nullptr));
+    purged.PurgePixels();
+    ASSERT_FALSE(purged.HasPixelBuffer());
+
+    const struct { const char* name; ImageSurface* image; } cases[] = {
+        {"child that never drew", fresh.get()},
+        {"child with its own textures", textured.get()},
+        {"image kept only in textures", &purged},
+    };
+    for (const auto& c : cases) {
+        Graphics g(c.image);
+        g.SetColor(Color(255, 0, 0));
+        g.FillRect(0, 0, 1, 1);
+        const std::uint32_t* bits = c.image->GetPixels();
+        ASSERT_NE(bits, nullptr) << c.name;
+        EXPECT_EQ(bits[0], 0xFFFF0000u) << c.name;
+        for (int i = 1; i < 16; ++i)
+            EXPECT_EQ(bits[i], 0xFF336699u) << c.name << " pixel " << i;
+    }
     EXPECT_EQ(parent.GetPixels()[0], 0xFF336699u);
 }
 
@@ -423,7 +459,41 @@ TEST(ImageSurface, compressedSheetsUploadOnlyTheCelBeingDrawn)
     const FPoint inFirstCel{1, 1};
     ASSERT_TRUE(sheet.EnsureTextures(device, &inFirstCel));
     EXPECT_EQ(sheet.GetTextures()->region, Rect(0, 0, 4, 4));
-    EXPECT_EQ(device.createdTextures.size(), 2u);
+    // A cel change refills the same tile: no texture is made again.
+    EXPECT_EQ(device.createdTextures.size(), 1u);
+    EXPECT_EQ(TextureWord(static_cast<const RecordingDevice::Texture&>(*sheet.GetTextures()->tiles[0].texture), 0, 0),
+              0u);
+    const int uploads = device.uploads;
+    ASSERT_TRUE(sheet.EnsureTextures(device, &inFirstCel));
+    EXPECT_EQ(device.uploads, uploads);   // the cel already there is not sent again
+}
+
+// Frame records come from data: a source outside the pixels is cut to them,
+// and pixel reads never leave the buffer.
+TEST(ImageSurface, frameSourcesOutsideThePixelsAreCutToThem)
+{
+    AtlasPieceRecord bad{"bad", 1, 1, 0,
+                         {{-4, -2, 8, 8, 0, 0, 8, 8}, {6, 6, 10, 10, 1, 1, 12, 12}, {-100, 0, 5, 5, 0, 0, 5, 5}}};
+    auto atlas = CreateImageFromData(imageData(8, 8, 0xFF00FF00u), "images/x", "x", true, 1, 1, 0, {bad});
+    ASSERT_NE(atlas, nullptr);
+    const std::vector<FrameRecord>& frames = atlas->GetFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], (FrameRecord{0, 0, 4, 6, 4, 2, 8, 8}));
+    EXPECT_EQ(frames[1], (FrameRecord{6, 6, 2, 2, 1, 1, 12, 12}));
+    EXPECT_EQ(frames[2].sourceWidth, 0);
+    EXPECT_EQ(atlas->GetPixel(4, 2, 0), 0xFF00FF00u);
+    EXPECT_EQ(atlas->GetPixel(0, 0, 0), 0u);
+    for (int y = -1; y < 14; ++y)
+        for (int x = -1; x < 14; ++x)
+            for (int cel = 0; cel < 3; ++cel)
+                atlas->GetPixel(x, y, cel);
+
+    // Records set directly are read safely too.
+    ImageSurface direct;
+    direct.SetFrames({{-4, -4, 8, 8, 0, 0, 8, 8}});
+    direct.SetPixels(true, std::vector<std::uint32_t>(4 * 4, 0xFFFFFFFFu).data(), 4, 4);
+    EXPECT_EQ(direct.GetPixel(0, 0, 0), 0u);
+    EXPECT_EQ(direct.GetPixel(4, 4, 0), 0xFFFFFFFFu);
 }
 
 TEST(ImageSurface, releasingDeviceDataKeepsThePixels)

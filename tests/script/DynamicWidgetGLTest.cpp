@@ -161,8 +161,6 @@ TEST_F(ObjectDrawTest, MaskAndMaskRectCutThePicture)
 
 TEST_F(ObjectDrawTest, MaskFrameSelectsTheMaskCel)
 {
-    GTEST_SKIP() << "waits for the device layer: a masked draw of a mask image with several cels "
-                    "samples the wrong part of the mask (the mask's cel rectangle is not honoured)";
     ImageSurface* red = image(4, 1, {kRed, kRed, kRed, kRed});
     ImageSurface* mask = image(8, 1, {~0u, ~0u, 0, 0, 0, ~0u, ~0u, 0});
     mask->columns = 2;

@@ -617,6 +617,9 @@ TEST(DynamicWidgetUpdate, ClockCountsAndChildrenRunOnTheTimer)
     parent->UpdateFAll(flags, 2.0);
     EXPECT_FLOAT_EQ(parent->clock, 2.0f);
     EXPECT_FLOAT_EQ(child->clock, 1.0f);
+    manager.RemoveWidget(parent);
+    application.Flush();  // the parent, whose removal queues the child
+    application.Flush();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/gl/GLGpuDevice.h"
 #include "platform/sdl/SDLCursors.h"
 
+#include "platform/sdl/SDLNativeWindow.h"
+
 #include <SDL.h>
 
 #include <thread>
@@ -129,6 +131,8 @@ public:
     }
 
     bool HasMainWindow() const override { return window_ != nullptr; }
+
+    std::uint64_t NativeWindowHandle() override { return window_ ? X11WindowOf(window_) : 0; }
 
     FrameBorders GetFrameBorders() override
     {
