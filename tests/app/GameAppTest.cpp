@@ -160,6 +160,7 @@ TEST_F(GameAppTest, theLogAndTheDebugFilesGoToTheDataFolder)
     EXPECT_EQ(openedUrls_, std::vector<std::string>{report});
     EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_screenshots"));
     EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_dump"));
+}
 
 // The game's own script commands: the application is asked after the
 // animator's hook and before the engine's commands.
