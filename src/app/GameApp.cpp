@@ -10,12 +10,17 @@
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
+#include "script/ScriptShaders.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
 #include <ctime>
 #include <utility>
+
+namespace {
+const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
+}  // namespace
 
 namespace tilvora {
 
@@ -47,14 +52,12 @@ GameApp::~GameApp()
     ReleaseAllAssets();
     SetAssetServices({});
     SetFontImageLoader(nullptr);
-    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
         SetCompositeShader(mode, nullptr);
+        RegisterScriptShader(kBlendShaders[mode - DrawMode::Multiply], nullptr);
+    }
     shaders_.clear();   // while the device layer still exists
 }
-
-namespace {
-const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
-}  // namespace
 
 void GameApp::AfterDisplayInit()
 {
@@ -71,6 +74,7 @@ void GameApp::AfterDisplayInit()
                 shaders_[name] = std::move(made);
         }
         SetCompositeShader(mode, shader);
+        RegisterScriptShader(name, shader);  // the "shader" command names them too
     }
 }
 
