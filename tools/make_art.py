@@ -26,6 +26,7 @@ from art_common import (  # noqa: E402
     mix, new, out_dir, panel, parse_out, paste, picture_color, read_puzzles, rgba, rounded, save,
     seeded, shape, text_size, vgradient)
 import audio_names  # noqa: E402
+import picture_to_puzzle  # noqa: E402
 
 W, H = 1024, 768
 LAYOUT = load_layout()
@@ -385,6 +386,9 @@ def title_assets():
         d.rounded_rectangle((8 * s, 7 * s, (bw - 9) * s, (bh // 2) * s), (bh // 4) * s,
                             fill=rgba(lighten(GOLD, 0.4)))
     declare("intro", "images/title", "Loadingbar_Top", shape(bw, bh, top_paint))
+    # One rule for buttons: a captioned button is a blank plate and the game
+    # writes its caption; the title's play button is a bare image button that
+    # has no caption, so its word is part of its image.
     declare("intro", "images/title", "play_game_btn",
             plate_sheet(220, 64, ACCENT, text_overlay("Play", 30)), cols=STATE_COUNT)
 
@@ -938,14 +942,10 @@ def selection_assets(pictures):
 
     # puzzle selection background: the title look with a lighter table top
     sel = vgradient(W, H, DEEP2, DEEP)
-    d = ImageDraw.Draw(sel)
-    rng = seeded("select")
-    for i in range(60):
-        x, y = rng.randrange(0, W), rng.randrange(0, H)
-        r = rng.randrange(20, 60)
-        d.rounded_rectangle((x, y, x + r, y + r), 6, fill=rgba(lighten(DEEP2, 0.05)))
-    sel = sel.filter(ImageFilter.GaussianBlur(1))
-    declare(g, "images/select", "bg_puzzleselect", sel, fmt="JPEG")
+    # silhouettes of every set's scene: the museum's collection in outline
+    every = [code for _, _, name, _ in all_sets(LAYOUT) for code in SET_SCENES.get(name, ())]
+    scatter(sel, every, rgba(lighten(DEEP2, 0.25), 40), "select", step=110, height=58)
+    declare(g, "images/select", "bg_puzzleselect", sel.convert("RGB"), fmt="JPEG")
 
     pw, ph = LAYOUT["image_sizes"]["ui_Preview"]
     prev = panel(pw, ph, inset=4)
@@ -976,29 +976,53 @@ def selection_assets(pictures):
     declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
 
 
+def silhouette(codepoint, height, color):
+    """An emoji's outline filled with one colour: patterns of the backgrounds."""
+    image = emoji_image(codepoint, height)
+    if image is None:
+        return None
+    flat = Image.new("RGBA", image.size, rgba(color))
+    flat.putalpha(image.getchannel("A").point(lambda a, alpha=color[3] if len(color) > 3 else 255: a * alpha // 255))
+    return flat
+
+
+def scatter(img, codepoints, color, seed, step=120, height=64):
+    """Silhouettes of the given emoji on a loose grid over the whole image."""
+    rng = seeded(seed)
+    stamps = {}
+    for gy in range(-1, img.height // step + 1):
+        for gx in range(-1, img.width // step + 1):
+            code = codepoints[rng.randrange(len(codepoints))]
+            size = height + rng.randrange(-12, 13)
+            key = (code, size)
+            if key not in stamps:
+                stamps[key] = silhouette(code, size, color)
+            stamp = stamps[key]
+            if stamp is None:
+                continue
+            x = gx * step + (step // 2 if gy % 2 else 0) + rng.randrange(-18, 19)
+            y = gy * step + rng.randrange(-18, 19)
+            left, top = max(0, -x), max(0, -y)
+            right, bottom = min(stamp.width, img.width - x), min(stamp.height, img.height - y)
+            if right > left and bottom > top:
+                img.alpha_composite(stamp.crop((left, top, right, bottom)), (x + left, y + top))
+
+
 def play_background(name, mode, idx):
-    """The scene behind the board: the set's colour, darkened, with its
-    emblem as a faint pattern on the left margin and under the board."""
+    """The scene behind the board: the set's colour, darkened, with faint
+    silhouettes of the set's scene (the subjects of its set picture)."""
     color = SET_COLORS[(idx + 6 * mode) % len(SET_COLORS)] if name else DEEP2
     top, bottom = mix(color, DEEP, 0.55), mix(color, DEEP, 0.72)
     img = vgradient(W, H, top, bottom)
-    pattern = new(W, H)
-    emblem = EMBLEMS.get(name, "\u2605") if name else None
-    f = font("sans", 40)
-    rng = seeded("play " + name)
-    d = ImageDraw.Draw(pattern)
-    for gy in range(0, H + 80, 80):
-        for gx in range(0, W + 80, 80):
-            x, y = gx + (40 if (gy // 80) % 2 else 0), gy
-            if emblem == "paw":
-                draw_emblem(pattern, emblem, 40, rgba(lighten(color, 0.3), 26), x, y)
-                d = ImageDraw.Draw(pattern)
-            elif emblem:
-                d.text((x, y), emblem, font=f, fill=rgba(lighten(color, 0.3), 26), anchor="mm")
-            else:
-                d.rounded_rectangle((x - 16, y - 16, x + 16, y + 16), 6, fill=rgba(WHITE, 14))
-    del rng
-    img.alpha_composite(pattern)
+    codes = SET_SCENES.get(name)
+    if codes:
+        scatter(img, list(codes), rgba(lighten(color, 0.3), 34), "play " + name)
+    else:
+        d = ImageDraw.Draw(img)
+        for gy in range(0, H + 80, 80):
+            for gx in range(0, W + 80, 80):
+                x, y = gx + (40 if (gy // 80) % 2 else 0), gy
+                d.rounded_rectangle((x - 16, y - 16, x + 16, y + 16), 6, fill=rgba(lighten(top, 0.06)))
     return img
 
 
@@ -1119,16 +1143,47 @@ def map_button(name, idx):
     return sheet(cels)
 
 
+# What each set's picture shows: emoji of the Noto Color Emoji font (the
+# puzzle pictures' source, see data/CREDITS), chosen among subjects that are
+# not puzzles themselves, so that the picture gives no solution away.
+# (middle, left, right)
+SET_SCENES = {
+    "introduction": (0x1F5BC, 0x1F511, 0x270F),     # framed picture, key, pencil
+    "farmyard": (0x1F410, 0x1F33E, 0x1F95A),        # goat, sheaf, egg
+    "garden": (0x1F339, 0x1F41D, 0x1FAB4),          # rose, bee, potted plant
+    "kitchen": (0x1F373, 0x1F9C1, 0x1F34B),         # frying pan, cupcake, lemon
+    "harbour": (0x26F5, 0x1F41F, 0x1F980),          # sailboat, fish, crab
+    "carnival": (0x1F3AA, 0x1F388, 0x1F3A1),        # circus tent, balloon, big wheel
+    "observatory": (0x1F52D, 0x2604, 0x1F680),      # telescope, comet, rocket
+    "sketchbook": (0x1F3A8, 0x1F58D, 0x1F4D0),      # palette, crayon, set square
+    "toybox": (0x1FA81, 0x1F3B2, 0x1FA80),          # kite, dice, yo-yo
+    "wildlife": (0x1F981, 0x1F334, 0x1F992),        # lion, palm, giraffe
+    "wonders": (0x1F5FD, 0x1F3DB, 0x1F5FF),         # statue, columned hall, stone head
+    "attic": (0x1F4FB, 0x1F56F, 0x1F5DD),           # radio, candle, old key
+}
+
+
+def emoji_image(codepoint, height):
+    """One emoji of the scene, scaled to the given height."""
+    image = picture_to_puzzle.render_emoji(chr(codepoint))
+    if image is None:
+        return None
+    width = max(1, round(image.width * height / image.height))
+    return image.resize((width, height), Image.LANCZOS)
+
+
 def set_picture(name, mode, idx, pics, w, h):
+    """The set's picture on the selection screens: its scene on a sky and a
+    ground in the set's colour. No name is baked in: the selection screen
+    writes the localised set name."""
     color = SET_COLORS[(idx + 6 * mode) % len(SET_COLORS)]
-    img = vgradient(w, h, lighten(color, 0.55), lighten(color, 0.25))
+    img = vgradient(w, h, lighten(color, 0.6), lighten(color, 0.3))
     d = ImageDraw.Draw(img)
     rng = seeded(name)
-    for i in range(24):
-        x, y, r = rng.randrange(0, w), rng.randrange(0, h), rng.randrange(8, 30)
-        d.rounded_rectangle((x, y, x + r, y + r), 4, fill=rgba(lighten(color, 0.65)))
-    # a mosaic in the colours of the set's own pictures (the pictures
-    # themselves would give the solutions away), and the set's emblem
+    for i in range(18):
+        x, y, r = rng.randrange(0, w), rng.randrange(0, h * 2 // 3), rng.randrange(10, 34)
+        d.rounded_rectangle((x, y, x + r, y + r), 5, fill=rgba(lighten(color, 0.7)))
+    # the ground: a gentle hill in the colours of the set's own pictures
     counts = {}
     for _, n, cells in pics:
         for row in cells:
@@ -1137,21 +1192,30 @@ def set_picture(name, mode, idx, pics, w, h):
                     c = picture_color(LAYOUT, v)
                     if c:
                         counts[c] = counts.get(c, 0) + 1
-    colors = [c for c, _ in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))[:8]] or [color]
-    cell = 22
-    for gy in range(0, h // cell + 1):
-        for gx in range(0, w // cell + 1):
-            band = abs((gx - gy * 1.3) - w / cell / 2 + 4)
-            if band < 7 and rng.random() < 0.85 - band * 0.08:
+    colors = [c for c, _ in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))[:6]] or [color]
+    ground_top = h - 96
+    hill = shape(w, h, lambda dd, ss: dd.ellipse((-w * 0.3 * ss, ground_top * ss, w * 1.3 * ss, (h + 160) * ss),
+                                                  fill=rgba(mix(color, DEEP, 0.25))))
+    img.alpha_composite(hill)
+    cell = 16
+    inside = hill.getchannel("A")
+    d = ImageDraw.Draw(img)
+    for gx in range(0, w // cell):
+        for gy in range(ground_top // cell + 1, h // cell):
+            x0, y0 = gx * cell + 2, gy * cell + 2
+            if rng.random() < 0.35 and inside.getpixel((x0, y0)) == 255:
                 c = colors[rng.randrange(len(colors))]
-                d.rounded_rectangle((gx * cell + 2, gy * cell + 2, gx * cell + cell - 2, gy * cell + cell - 2), 4,
-                                    fill=rgba(c, 210))
-    medal = shape(150, 150, lambda dd, ss: dd.ellipse((4 * ss, 4 * ss, 146 * ss, 146 * ss), fill=rgba(PAPER),
-                                                       outline=rgba(darken(color, 0.2)), width=int(4 * ss)))
-    medal = drop_shadow(medal, (0, 3), 4, 90)
-    draw_emblem(medal, EMBLEMS.get(name, "\u2605"), 80, rgba(darken(color, 0.3)), 75, 76)
-    # no name is baked in: the selection screen writes the localised set name
-    paste(img, medal, w / 2 - 75, (h - 150) / 2 - 4)
+                d.rounded_rectangle((x0, y0, x0 + cell - 4, y0 + cell - 4), 3, fill=rgba(c, 150))
+    middle, left, right = SET_SCENES.get(name, (0x2B50, 0x2B50, 0x2B50))
+    for code, height, cx, base in ((left, 110, w * 0.2, ground_top + 40), (right, 110, w * 0.8, ground_top + 40),
+                                   (middle, 180, w * 0.5, ground_top + 56)):
+        emoji = emoji_image(code, height)
+        if emoji is None:
+            continue
+        shadow = shape(w, h, lambda dd, ss, cx=cx, base=base, ew=emoji.width: dd.ellipse(
+            ((cx - ew * 0.45) * ss, (base - 8) * ss, (cx + ew * 0.45) * ss, (base + 8) * ss), fill=rgba(BLACK, 60)))
+        img.alpha_composite(shadow)
+        paste(img, emoji, cx - emoji.width / 2, base - emoji.height)
     return img
 
 

@@ -89,6 +89,9 @@ def build_set(name, size, layout, solver, colours, earlier, above):
             if image is None:
                 continue
             made = convert.make_puzzle(image, size, solver, colours, max_clues)
+            if not isinstance(made, str) and above is not None and solver.difficulty(made["solution"]) <= above:
+                # another scale or threshold of the same picture may need more steps
+                made = convert.make_puzzle(image, size, solver, colours, max_clues, harder_than=above)
             if isinstance(made, str):
                 continue
             solution, picture, sweeps = made["solution"], made["picture"], made["sweeps"]
@@ -300,8 +303,9 @@ def main():
         earlier += puzzles
         if listed:
             median[mode] = median_figure(puzzles)
-        print("%-14s %d puzzles of %d x %d, difficulty %d to %d" % (
-            entry["name"], len(puzzles), entry["size"], entry["size"], puzzles[0]["figure"], puzzles[-1]["figure"]))
+        print("%-14s %d puzzles of %d x %d, difficulty %d to %d, median %d: %s" % (
+            entry["name"], len(puzzles), entry["size"], entry["size"], puzzles[0]["figure"], puzzles[-1]["figure"],
+            median_figure(puzzles), " ".join(p["name"].split("_", 1)[1] for p in puzzles)))
     solver.close()
     sizes_used = {entry["size"] for (_, entry) in all_sets(layout)}
     write("data/properties/puzzles.xml", puzzles_xml(layout, catalogue))

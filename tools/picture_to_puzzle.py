@@ -157,13 +157,17 @@ def repair(solution, coverage, threshold, solver, max_flips, trials=14):
     return solution, sweeps, flips
 
 
-def make_puzzle(image, size, solver, colours, max_clues, max_flips=None):
-    """Best puzzle of a picture: dict with solution, picture, sweeps, flips; or a reason text."""
+def make_puzzle(image, size, solver, colours, max_clues, max_flips=None, harder_than=None):
+    """Best puzzle of a picture: dict with solution, picture, sweeps, flips; or a reason text.
+    With harder_than, only a grid whose difficulty figure exceeds it is taken
+    (every scale and threshold is tried for one)."""
     if max_flips is None:
         max_flips = max(2, size // 3)
     best = None
     reasons = []
-    for fill in (1.0, 0.92):
+    for fill in (1.0, 0.92, 0.84):
+        if fill == 0.84 and harder_than is None:
+            break
         coverage, colour = cell_samples(image, size, fill)
         for threshold in (0.5, 0.42, 0.58, 0.35):
             solution = (coverage >= threshold).astype(np.int64)
@@ -179,6 +183,9 @@ def make_puzzle(image, size, solver, colours, max_clues, max_flips=None):
             grid, sweeps, flips = repaired
             if most_clues(grid) > max_clues:
                 reasons.append("a line needs more than %d clues" % max_clues)
+                continue
+            if harder_than is not None and solver.difficulty(grid) <= harder_than:
+                reasons.append("difficulty not above %d" % harder_than)
                 continue
             score = (flips, 0 if fill == 1.0 else 1)
             if best is None or score < best[0]:

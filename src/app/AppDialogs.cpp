@@ -27,6 +27,7 @@ void SorviAppBase::ShowDialog(int id, Widget* widget, bool modal)
     CloseDialog(id);
     dialogs_[id] = widget;
     dialogOrder_.push_back(widget);
+    widget->AddRemovalListener(this);
     widgetManager_->AddWidget(widget);
     if (modal && widget->IsVisible() && widget->GetManager() == widgetManager_.get()) {
         widgetManager_->AddModal(widget);
@@ -54,6 +55,7 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
         return false;
     Widget* widget = it->second;
     dialogs_.erase(it);
+    widget->RemoveRemovalListener(this);
     dialogOrder_.erase(std::remove(dialogOrder_.begin(), dialogOrder_.end(), widget), dialogOrder_.end());
     bool wasModal = widget->GetManager() == widgetManager_.get() &&
                     widgetManager_->GetModalWidget() == widget;
@@ -72,6 +74,18 @@ bool SorviAppBase::CloseDialog(int id, bool removeWidget, bool deleteWidget)
     if (wasModal)
         OnModalClosed();
     return true;
+}
+
+void SorviAppBase::WidgetRemoved(int widgetId)
+{
+    for (const auto& [id, shown] : dialogs_) {
+        if (shown->GetId() == widgetId) {
+            // Already on its way out: only the registry and the modal layer
+            // are undone here.
+            CloseDialog(id, false, false);
+            return;
+        }
+    }
 }
 
 bool SorviAppBase::OpenUrl(const std::string& url, bool quitAfter)

@@ -20,7 +20,10 @@ namespace tilvora {
 
 namespace {
 
+// Both live in the data folder: the working directory is the game's own
+// folder, which the player may not be able to write.
 constexpr const char* kScreenshotFolder = "_screenshots";
+constexpr const char* kImageReportFolder = "_dump";
 
 // "image" followed by a number and ".png": the number, else -1.
 int ScreenshotNumber(const std::string& name)
@@ -123,7 +126,7 @@ bool SorviAppBase::OnDebugKey(int key)
         return true;
     case vk::F11:
         if (shiftDown)
-            WriteImageReport(display_ ? display_->GetDrawBuffer() : nullptr);
+            WriteImageReportOfDevice();
         else
             SaveScreenshot();
         return true;
@@ -178,17 +181,29 @@ std::string SorviAppBase::SaveScreenshot()
     std::unique_ptr<ImageSurface> copy = display_->CopyDrawBuffer();
     if (!copy || !copy->GetPixels())
         return {};
-    MakeDirectories(kScreenshotFolder);
+    const std::string folder = dataFolder + kScreenshotFolder;
+    MakeDirectories(folder);
     int highest = 0;
-    for (const DirectoryEntry& entry : ListDirectory(kScreenshotFolder))
+    for (const DirectoryEntry& entry : ListDirectory(folder))
         if (!entry.isDirectory)
             highest = std::max(highest, ScreenshotNumber(entry.name));
     char name[32];
     std::snprintf(name, sizeof name, "%d.png", highest + 1);
-    std::string path = std::string(kScreenshotFolder) + "/image" + name;
+    std::string path = folder + "/image" + name;
     if (!WritePngFile(path, copy->GetPixels(), copy->GetBitsWidth(), copy->GetBitsHeight()))
         return {};
     return path;
+}
+
+std::string SorviAppBase::WriteImageReportOfDevice()
+{
+    ImageReportOptions options;
+    options.folder = dataFolder + kImageReportFolder;
+    // The desktop's opener shows the report (started without a shell).
+    options.openReport = [this](const std::string& reportPath) { OpenUrl(reportPath, false); };
+    if (!WriteImageReport(display_ ? display_->GetDrawBuffer() : nullptr, options))
+        return {};
+    return options.folder + "/imagelist.html";
 }
 
 // ---- Frame-rate overlay ------------------------------------------------------

@@ -40,7 +40,9 @@ void SorviAppBase::OnElementStart(const std::string& name)
     if (name != "settings")
         return;
     dataVersion = GetAttributeInt("version");
-    dataVersionStored = HasAttribute("version");
+    // 0 is what a run writes before it has seen a configuration (the
+    // settings are written at start, before "config.xml" is read): no version.
+    dataVersionStored = dataVersion != 0;
     musicVolume = GetAttributeInt("music") / 100.0;
     effectsVolume = GetAttributeInt("sfx") / 100.0;
     mouseSpeed = GetAttributeInt("mouse-speed");

@@ -10,10 +10,17 @@
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
 #include "script/Constants.h"
+#include "script/ScriptShaders.h"
+#include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
+
+namespace {
+const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
+}  // namespace
 
 namespace tilvora {
 
@@ -45,14 +52,12 @@ GameApp::~GameApp()
     ReleaseAllAssets();
     SetAssetServices({});
     SetFontImageLoader(nullptr);
-    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode)
+    for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
         SetCompositeShader(mode, nullptr);
+        RegisterScriptShader(kBlendShaders[mode - DrawMode::Multiply], nullptr);
+    }
     shaders_.clear();   // while the device layer still exists
 }
-
-namespace {
-const char* const kBlendShaders[] = {"multiply", "overlay", "softlight"};
-}  // namespace
 
 void GameApp::AfterDisplayInit()
 {
@@ -69,6 +74,7 @@ void GameApp::AfterDisplayInit()
                 shaders_[name] = std::move(made);
         }
         SetCompositeShader(mode, shader);
+        RegisterScriptShader(name, shader);  // the "shader" command names them too
     }
 }
 
@@ -166,6 +172,34 @@ void GameApp::LoadResourcesInBackground()
     fonts.Load();
     Constants constants;
     AdvanceLoadingStep();
+    if (GetConstantInt("logging") > 0) {
+        loggingOn = true;
+        Log("Started " + productName + ", version " + productVersion);
+    }
+}
+
+std::string GameApp::LogPath() const
+{
+    return dataFolder + productName + ".log";
+}
+
+void GameApp::Log(const std::string& line, bool stamped)
+{
+    if (!loggingOn)
+        return;
+    std::lock_guard<std::mutex> guard(logLock_);
+    std::string text;
+    if (stamped) {
+        std::time_t now = std::time(nullptr);
+        char date[16] = "";
+        char time[16] = "";
+        if (const std::tm* local = std::localtime(&now)) {
+            std::strftime(date, sizeof date, "%m/%d/%y", local);
+            std::strftime(time, sizeof time, "%H:%M:%S", local);
+        }
+        text = std::string("[") + date + " " + time + "] ";
+    }
+    AppendToFile(LogPath(), text + line + "\r\n", false);
 }
 
 int GameApp::HandleScriptCommand(const ScriptCommand&, Animator&)

@@ -60,6 +60,12 @@ public:
     // when there is no such shader or the device runs none.
     Shader* FindShader(const std::string& name) const;
 
+    // The log, on when the constant "logging" is above 0 at load time: each
+    // line is appended to LogPath() with CR LF, after "[date time] " when
+    // stamped. Either thread may log.
+    void Log(const std::string& line, bool stamped = true);
+    std::string LogPath() const;  // the product's ".log" file in the data folder
+
     // One finished loading step: counts towards GetLoadingProgress.
     void AdvanceLoadingStep() { loadingStepsDone += 1; }
     void ApplyChannelVolumes();
@@ -77,12 +83,13 @@ public:
     int pauseCount = 0;
     bool pauseOnFocusLoss = true;
     bool showCompanyLogo = true;
-    bool loggingOn = false;
+    std::atomic<bool> loggingOn{false};
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
     std::map<std::string, std::unique_ptr<Shader>> shaders_;
     mutable std::mutex playerNameLock_;
+    std::mutex logLock_;
     std::string playerName_;
 };
 

@@ -19,6 +19,10 @@ MyGameApp::~MyGameApp()
     if (!quitting)
         Quit();
     WaitForLoadingThread();
+    // Only a list that was read whole is written back, and never by a
+    // screen saver.
+    if (saveOnExit && !screenSaverMode && loadingDone && profiles_)
+        profiles_->SaveProfiles();
     SetScriptHost(nullptr);
 }
 
@@ -33,7 +37,7 @@ void MyGameApp::LoadResourcesInBackground()
     AdvanceLoadingStep();
     SetStats sets;
     AdvanceLoadingStep();
-    profiles_ = std::make_unique<ProfileManager>(GameCatalogue(), dataFolder);
+    profiles_ = std::make_unique<ProfileManager>(GameCatalogue(), dataFolder, this);
     AdvanceLoadingStep();
     MyLocalization texts;
     AdvanceLoadingStep();

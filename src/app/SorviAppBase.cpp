@@ -102,7 +102,9 @@ SorviAppBase::~SorviAppBase()
         CloseDialog(dialogs_.begin()->first);
     widgetManager_.reset();
     updateDepth = 0;
-    FlushDeletions();
+    // A widget's destructor queues its children in turn.
+    while (!deletions_.empty())
+        FlushDeletions();
     ownDebugFont_.reset();  // its glyph texture goes before the device
     SetScriptAudio(nullptr);
     scriptAudio_.reset();
@@ -405,6 +407,11 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
             windowSystem_->ShowMessageBox(caption, text, fatal);
     }
     if (onMainThread) {
+        // The box took the mouse and the keyboard: a key released meanwhile
+        // would otherwise stay down.
+        windowSystem_->CaptureMouse(false);
+        if (widgetManager_)
+            widgetManager_->ReleaseHeldKeys();
         ctrlDown = false;
         altDown = false;
         shiftDown = false;

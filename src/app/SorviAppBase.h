@@ -10,6 +10,7 @@
 #include "app/DeferredMessageQueue.h"
 #include "files/Parser.h"
 #include "platform/WindowEvent.h"
+#include "widgets/RemovalListener.h"
 #include "widgets/WidgetApplication.h"
 
 #include <array>
@@ -54,7 +55,7 @@ struct AppPlatform {
     std::function<bool(const std::string& url)> openUrl;
 };
 
-class SorviAppBase : public Parser, public WidgetApplication {
+class SorviAppBase : public Parser, public WidgetApplication, public RemovalListener {
 public:
     explicit SorviAppBase(AppPlatform platform = {});
     virtual ~SorviAppBase();
@@ -119,6 +120,9 @@ public:
     virtual bool CloseDialog(int id);
     virtual bool CloseDialog(int id, bool removeWidget, bool deleteWidget);
     virtual int CountDialogs() const { return static_cast<int>(dialogs_.size()); }
+    // A registered dialog that leaves the tree another way (a menu removing
+    // itself, a widget deleted outright) leaves the registry with it.
+    void WidgetRemoved(int widgetId) override;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}
@@ -189,9 +193,11 @@ public:
     int GetCursorKind() const override { return cursorKind; }
     void SetCursorKind(int kind) override;
 
-    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the
-    // working directory); the path written, empty on failure.
+    // Debug keys: F11's screenshot ("_screenshots/image%d.png" in the data
+    // folder) and Shift+F11's image report ("_dump/imagelist.html" in the
+    // data folder, then opened); the path written, empty on failure.
     std::string SaveScreenshot();
+    std::string WriteImageReportOfDevice();
     std::string VideoStatsText();
     // The font of the frame-rate overlay: debugFont when set, else the
     // system font "Tahoma", made on first use.
@@ -231,7 +237,7 @@ public:
     std::int64_t previewParent = 0;
     bool stretchScreen = false;
     int dataVersion = 0;
-    bool dataVersionStored = false;  // "settings.xml" held a version
+    bool dataVersionStored = false;  // "settings.xml" held a version other than 0
 
     // Timing.
     int updatePeriodMs = 10;

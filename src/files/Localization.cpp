@@ -2,13 +2,22 @@
 #include "files/Localization.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace tilvora {
 
 namespace {
 
-// Filled on the loading thread before any screen shows text; no lock.
+// The tables are filled on the loading thread while the first screens
+// already show text (and GetText enters unknown keys), so every access
+// takes this lock.
+std::mutex& tableLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::map<std::string, std::string>& textTable()
 {
     static std::map<std::string, std::string> table;
@@ -25,16 +34,19 @@ std::map<std::string, SetTextRecord>& setTextTable()
 
 std::string GetText(const std::string& key)
 {
+    std::lock_guard<std::mutex> guard(tableLock());
     return textTable()[key];
 }
 
 void SetText(const std::string& key, const std::string& text)
 {
+    std::lock_guard<std::mutex> guard(tableLock());
     textTable()[key] = text;
 }
 
 bool HasText(const std::string& key)
 {
+    std::lock_guard<std::mutex> guard(tableLock());
     return textTable().count(key) != 0;
 }
 
@@ -51,10 +63,13 @@ std::string CountedTextKey(const std::string& key,
 
 void ClearTexts()
 {
+    std::lock_guard<std::mutex> guard(tableLock());
     textTable().clear();
 }
 
-SetTextRecord& GetSetTexts(const std::string& setName)
+namespace {
+
+SetTextRecord& setRecord(const std::string& setName)  // tableLock() held
 {
     auto [it, inserted] = setTextTable().try_emplace(setName);
     if (inserted)
@@ -62,9 +77,24 @@ SetTextRecord& GetSetTexts(const std::string& setName)
     return it->second;
 }
 
+}  // namespace
+
+SetTextRecord& GetSetTexts(const std::string& setName)
+{
+    std::lock_guard<std::mutex> guard(tableLock());
+    return setRecord(setName);
+}
+
+void AddPuzzleText(const std::string& setName, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(tableLock());
+    setRecord(setName).puzzleTexts.push_back(text);
+}
+
 std::string GetPuzzleText(const std::string& setName, int index)
 {
-    const SetTextRecord& record = GetSetTexts(setName);
+    std::lock_guard<std::mutex> guard(tableLock());
+    const SetTextRecord& record = setRecord(setName);
     if (index < 0 || static_cast<std::size_t>(index) >= record.puzzleTexts.size())
         return {};
     return record.puzzleTexts[static_cast<std::size_t>(index)];
@@ -72,6 +102,7 @@ std::string GetPuzzleText(const std::string& setName, int index)
 
 void ClearSetTexts()
 {
+    std::lock_guard<std::mutex> guard(tableLock());
     setTextTable().clear();
 }
 
@@ -140,7 +171,7 @@ void MyLocalization::OnElementStart(const std::string& name)
 void MyLocalization::OnText(const std::string& text)
 {
     if (currentKey == "puzzle") {
-        GetSetTexts(currentSet).puzzleTexts.push_back(ConvertText(text));
+        AddPuzzleText(currentSet, ConvertText(text));
         return;
     }
     Localization::OnText(text);

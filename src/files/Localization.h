@@ -17,6 +17,10 @@ struct SetTextRecord {
     std::vector<std::string> puzzleTexts;
 };
 
+// The tables may be read on the main thread while the loading thread fills
+// them: every function here is safe against that, but the record that
+// GetSetTexts answers is to be read only once loading has finished.
+
 // The text for key; a key never defined yields "" and is entered with "".
 std::string GetText(const std::string& key);
 // Defines or replaces the text of key (the text is stored as given).
@@ -26,6 +30,8 @@ void ClearTexts();
 
 // The record for a set name, created empty when absent.
 SetTextRecord& GetSetTexts(const std::string& setName);
+// Appends a puzzle text to the set's list.
+void AddPuzzleText(const std::string& setName, const std::string& text);
 // Puzzle text index of the set, or "" when the index is outside the list.
 std::string GetPuzzleText(const std::string& setName, int index);
 void ClearSetTexts();

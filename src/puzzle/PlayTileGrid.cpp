@@ -172,10 +172,7 @@ AnimationWidget* PlayTileGrid::CellAnimation(CellPos cell) const
 
 bool PlayTileGrid::AnyCellAnimationPending() const
 {
-    for (const AnimationWidget* animation : cellAnimations_)
-        if (animation && pendingCells_.count(animation->GetId()) && !animation->IsFinished())
-            return true;
-    return false;
+    return !pendingCells_.empty();
 }
 
 bool PlayTileGrid::AnythingPending() const
@@ -231,20 +228,6 @@ void PlayTileGrid::FinishNumbersIntro()
 void PlayTileGrid::Update()
 {
     TileGrid::Update();
-    if (!pendingNumbers_.empty()) {
-        for (AnimationWidget* intro : numberIntros_)
-            if (intro->IsFinished())
-                pendingNumbers_.erase(intro->GetId());
-        if (pendingNumbers_.empty())
-            FinishNumbersIntro();
-    }
-    for (auto it = pendingCells_.begin(); it != pendingCells_.end();) {
-        bool finished = true;
-        for (const AnimationWidget* animation : cellAnimations_)
-            if (animation && animation->GetId() == *it && !animation->IsFinished())
-                finished = false;
-        it = finished ? pendingCells_.erase(it) : std::next(it);
-    }
     if (numbersFading_ && numbersOpacity_ > 0) {
         numbersOpacity_ -= 0.01f;
         MarkDirty();
@@ -458,6 +441,20 @@ void PlayTileGrid::OnTrailStarted(const TrailStart& trail)
     (layer ? layer : static_cast<WidgetContainer*>(this))->AddWidget(widget);
 }
 
+void PlayTileGrid::AnimationPersist(int owner)
+{
+    // A cell animation or a number intro that persists has finished (it
+    // stays on the board).
+    AnimationFinished(owner);
+}
+
+void PlayTileGrid::AnimationFinished(int owner)
+{
+    pendingCells_.erase(owner);
+    if (pendingNumbers_.erase(owner) && pendingNumbers_.empty())
+        FinishNumbersIntro();
+}
+
 void PlayTileGrid::AnimationComplete(int owner)
 {
     if (const auto trail = trailIds_.find(owner); trail != trailIds_.end()) {
@@ -470,12 +467,24 @@ void PlayTileGrid::AnimationComplete(int owner)
     for (AnimationWidget*& animation : cellAnimations_)
         if (animation && animation->GetId() == owner)
             animation = nullptr;
-    pendingCells_.erase(owner);
     numberIntros_.erase(std::remove_if(numberIntros_.begin(), numberIntros_.end(),
                                        [owner](AnimationWidget* intro) { return intro->GetId() == owner; }),
                         numberIntros_.end());
-    if (pendingNumbers_.erase(owner) && pendingNumbers_.empty())
-        FinishNumbersIntro();
+    AnimationFinished(owner);
+}
+
+void PlayTileGrid::FadeTiles(const std::vector<int>& delays, int revealDelay)
+{
+    for (std::size_t index = 0; index < cellAnimations_.size() && index < delays.size(); ++index) {
+        AnimationWidget* animation = cellAnimations_[index];
+        if (!animation)
+            continue;
+        const ScriptValue fadeDelay(delays[index] - revealDelay);
+        // Scripts cannot read a hyphenated name; both spellings are set.
+        animation->variables["fade-delay"] = fadeDelay;
+        animation->variables["fade_delay"] = fadeDelay;
+        animation->PlayOrQueue("fade_tile");
+    }
 }
 
 void PlayTileGrid::OnMistake(bool reachedAllowance)

@@ -147,7 +147,14 @@ public:
     void MouseLeave() override;
     void SetDisabled(bool disabled) override;
 
-    // Animation notices of cell animations, number intros and trails.
+    // The picture reveal fades the tiles: each cell animation gets its
+    // "fade-delay" (its reveal delay less revealDelay) and plays "fade_tile".
+    void FadeTiles(const std::vector<int>& delays, int revealDelay);
+
+    // Animation notices of cell animations, number intros and trails: a
+    // persisting or completed cell animation or number intro has finished,
+    // a completed trail has arrived.
+    void AnimationPersist(int owner) override;
     void AnimationComplete(int owner) override;
     void AnimationSignal(int owner, const std::string& message) override;
 
@@ -163,6 +170,7 @@ protected:
     void OnCursorChanged() override;
 
     FPoint CellCentreOnScreen(CellPos cell) const;
+    void AnimationFinished(int owner);
     bool ShowsOverlay() const;
     void DrawStrokeCells(Graphics& graphics);
     void FinishNumbersIntro();

@@ -5,6 +5,7 @@
 #include "render/Graphics.h"
 #include "script/PropertyReference.h"
 #include "script/SafeFormat.h"
+#include "script/ScriptAudio.h"
 
 #include <cstdlib>
 
@@ -61,8 +62,8 @@ void NumericalTextWidget::moveTowardLiveValue()
         shown_ += static_cast<int>(rising ? moved : -moved);
     }
     const int sound = rising ? upSound : downSound;
-    if (sound != 0 && playSound)
-        playSound(sound);
+    if (sound > 0)
+        CurrentScriptAudio().PlaySound(sound, 0, 1.0);
     format();
 }
 

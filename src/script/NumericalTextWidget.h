@@ -5,7 +5,6 @@
 
 #include "script/DynamicWidget.h"
 
-#include <functional>
 #include <string>
 
 namespace tilvora {
@@ -21,10 +20,9 @@ public:
 
     int ShownValue() const { return shown_; }
     const std::string& GetText() const { return text_; }
-    // Sound ids played on a rise / a fall (0: none) through playSound.
+    // Sound ids played on a rise / a fall (0: none), through the scripts' audio.
     int upSound = 0;
     int downSound = 0;
-    std::function<void(int soundId)> playSound;
 
     void Update() override;
 

@@ -524,10 +524,8 @@ void WidgetManager::GotAppFocus()
     MarkDirty();
 }
 
-void WidgetManager::LostAppFocus()
+void WidgetManager::ReleaseHeldKeys()
 {
-    for (auto& entry : pointers)
-        entry.second->buttonsDown = 0;
     for (int key = 0; key < 255; ++key) {
         if (!keyDown[key])
             continue;
@@ -535,6 +533,13 @@ void WidgetManager::LostAppFocus()
         if (focusWidget)
             focusWidget->KeyUp(key);
     }
+}
+
+void WidgetManager::LostAppFocus()
+{
+    for (auto& entry : pointers)
+        entry.second->buttonsDown = 0;
+    ReleaseHeldKeys();
     appHasFocus = false;
     if (focusWidget)
         focusWidget->LostFocus();

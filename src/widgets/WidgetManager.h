@@ -74,6 +74,9 @@ public:
     void GotAppFocus();
     void LostAppFocus();
     bool IsKeyDown(int key) const { return key >= 0 && key < 255 && keyDown[key]; }
+    // Every key held is released, the focus widget told of each; for when
+    // the key-up events went elsewhere (focus lost, a blocking message box).
+    void ReleaseHeldKeys();
 
     // Modal layers.
     void AddModal(Widget* widget, int addMask, int removeMask);

@@ -65,6 +65,57 @@ TEST_F(AppInputTest, aModalDialogTakesTheClicksUntilItIsClosed)
     EXPECT_EQ(Widgets().lastButtonDown, 1);
 }
 
+TEST_F(AppInputTest, theDialogRegistryFollowsDialogsThatLeaveTheTreeAnotherWay)
+{
+    MyGameApp& app = RunningApp();
+    windows_.mouseInClient = true;
+    bool menuDeleted = false, panelDeleted = false, keptDeleted = false;
+    auto* menu = new DialogProbe(&menuDeleted);
+    auto* panel = new DialogProbe(&panelDeleted);
+    auto* kept = new DialogProbe(&keptDeleted);
+    app.ShowDialog(3, kept, false);
+    app.ShowDialog(4, panel, false);
+    app.ShowDialog(5, menu);
+    ASSERT_EQ(app.GetWidgetManager()->GetModalWidget(), menu);
+
+    menu->RemoveSelf();  // a menu that closes itself
+    EXPECT_EQ(app.FindDialog(5), nullptr);
+    EXPECT_EQ(app.GetWidgetManager()->GetModalWidget(), nullptr);
+    app.FlushDeletions();
+    EXPECT_TRUE(menuDeleted);
+    Click(30, 40);  // the modal layer went with it
+    EXPECT_EQ(Widgets().lastButtonDown, 1);
+
+    delete panel;  // deleted outright while shown
+    EXPECT_TRUE(panelDeleted);
+    EXPECT_EQ(app.FindDialog(4), nullptr);
+    EXPECT_FALSE(app.CloseDialog(4));
+
+    EXPECT_EQ(app.CountDialogs(), 1);
+    EXPECT_EQ(app.FindDialog(3), kept);
+    // The shutdown closes what is left, and only that (the sanitizer build
+    // sees any use of the freed dialogs).
+    app_.reset();
+    EXPECT_TRUE(keptDeleted);
+}
+
+TEST_F(AppInputTest, aBlockingMessageReleasesTheMouseAndTheHeldKeys)
+{
+    MyGameApp& app = RunningApp();
+    windows_.mouseInClient = true;
+    Key(WindowMessage::KeyDown, 'W');
+    windows_.Queue({WindowMessage::LButtonDown, 0, 100, 100});
+    Steps(4);
+    ASSERT_TRUE(windows_.mouseCaptured);
+    ASSERT_TRUE(app.GetWidgetManager()->IsKeyDown('W'));
+
+    app.ShowMessage("Something went wrong.", "Notice", false);  // 'W' is let go while the box is open
+    ASSERT_EQ(windows_.messageBoxes.size(), 1u);
+    EXPECT_FALSE(windows_.mouseCaptured);
+    EXPECT_FALSE(app.GetWidgetManager()->IsKeyDown('W'));
+    EXPECT_EQ(Widgets().lastKeyUp, 'W');
+}
+
 TEST_F(AppInputTest, webLinksReportOpenedOrFailedByTheTimerRules)
 {
     MyGameApp& app = RunningApp();

@@ -131,9 +131,11 @@ TEST_F(AppStartupTest, aNewDataVersionWipesTheDataFolderAndKeepsTheVersion)
     } cases[] = {
         {"<settings version=\"2\" windowed=\"1\"/>\n", false},  // the same version
         {"<settings version=\"1\" windowed=\"1\"/>\n", true},   // a new version
-        {"<settings version=\"0\" windowed=\"1\"/>\n", true},   // a stored 0 is a version too
-        // A lost settings file, or one without a version, is no version
-        // change: the configuration's version is adopted and progress kept.
+        // A lost settings file, one without a version, or one written by a
+        // run that ended before it read the configuration (version 0) is no
+        // version change: the configuration's version is adopted and
+        // progress kept.
+        {"<settings version=\"0\" windowed=\"1\"/>\n", false},
         {nullptr, false},
         {"<settings windowed=\"1\"/>\n", false},
     };

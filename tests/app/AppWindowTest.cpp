@@ -7,6 +7,7 @@
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
+#include "script/ScriptShaders.h"
 
 namespace tilvora::test {
 namespace {
@@ -87,6 +88,7 @@ TEST_F(AppWindowTest, theBlendModesDrawThroughTheShadersTheApplicationRegisters)
         ASSERT_NE(shader, nullptr) << names[mode - DrawMode::Multiply];
         EXPECT_EQ(shader->Name(), names[mode - DrawMode::Multiply]);
         EXPECT_EQ(GetCompositeShader(mode), shader);
+        EXPECT_EQ(FindScriptShader(names[mode - DrawMode::Multiply]), shader);  // scripts name them too
     }
     EXPECT_EQ(app.FindShader("no such shader"), nullptr);
 

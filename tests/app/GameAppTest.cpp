@@ -1,8 +1,11 @@
-// The game application as scripts and the sound player see it: the order
-// of one update, the script host's player name and system values.
+// The game application as scripts, the sound player and the profile list
+// see it: the order of one update, the script host's player name and
+// system values, the profiles' host and the exit save, the clean-up at exit,
+// the log and the debug files in the data folder.
 #include "AppTestSupport.h"
 
 #include "audio/GameAudio.h"
+#include "puzzle/ProfileManager.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptHost.h"
 #include "script/VariableTable.h"
@@ -67,6 +70,94 @@ TEST_F(GameAppTest, scriptsSeeThePlayerAndTheSystemValuesThroughTheApplication)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Evaluate(c.expression, table).toString(), c.shown) << c.expression;
+}
+
+TEST_F(GameAppTest, theProfileListRunsWithTheApplicationAndIsSavedAtExit)
+{
+    MyGameApp& app = MakeApp();
+    app.Init();
+    app.BeginRun();
+    app.WaitForLoadingThread();
+    ASSERT_NE(app.GetProfiles(), nullptr);
+    app.GetProfiles()->CreateProfile("Ada");
+    EXPECT_EQ(app.GetPlayerName(), "Ada");
+    EXPECT_EQ(DisplayText("Hello [player]", false), "Hello Ada");
+    ASSERT_FALSE(std::filesystem::exists(DataFolder() + "profiles.xml"));  // nothing saved it yet
+    app_.reset();
+    EXPECT_NE(ReadText(DataFolder() + "profiles.xml").find("name=\"Ada\""), std::string::npos);
+}
+
+TEST_F(GameAppTest, aScreenSaverNeverSavesTheProfiles)
+{
+    MyGameApp& app = MakeApp("/s", "tilvora6.scr");
+    ASSERT_TRUE(app.screenSaverMode);
+    app.Init();
+    app.BeginRun();
+    app.WaitForLoadingThread();
+    ASSERT_NE(app.GetProfiles(), nullptr);
+    app.GetProfiles()->CreateProfile("Bo");
+    EXPECT_EQ(app.GetPlayerName(), "Bo");
+    EXPECT_FALSE(app.GetProfiles()->SaveProfiles());
+    app_.reset();
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() + "profiles.xml"));
+}
+
+TEST_F(GameAppTest, anExitBeforeLoadingSavesNoProfiles)
+{
+    MyGameApp& app = RunningApp();  // no loading thread: the list was never read
+    EXPECT_EQ(app.GetProfiles(), nullptr);
+    app_.reset();
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() + "profiles.xml"));
+}
+
+// Sets its flag when destroyed.
+class FlaggedWidget : public Widget {
+public:
+    explicit FlaggedWidget(bool& deleted) : deleted_(deleted) {}
+    ~FlaggedWidget() override { deleted_ = true; }
+
+private:
+    bool& deleted_;
+};
+
+TEST_F(GameAppTest, theExitDeletesWidgetsTheirParentsQueued)
+{
+    MyGameApp& app = RunningApp();
+    bool parentDeleted = false, childDeleted = false, grandchildDeleted = false;
+    auto* parent = new FlaggedWidget(parentDeleted);
+    auto* child = new FlaggedWidget(childDeleted);
+    child->AddWidget(new FlaggedWidget(grandchildDeleted));
+    parent->AddWidget(child);
+    app.GetWidgetManager()->AddWidget(parent);
+    app_.reset();
+    EXPECT_TRUE(parentDeleted);
+    EXPECT_TRUE(childDeleted);
+    EXPECT_TRUE(grandchildDeleted);
+}
+
+TEST_F(GameAppTest, theLogAndTheDebugFilesGoToTheDataFolder)
+{
+    WriteText(GameFolder() + "/properties/constants.xml", "<constants><define logging=\"1\"/></constants>\n");
+    MyGameApp& app = MakeApp();
+    app.Init();
+    app.BeginRun();
+    app.WaitForLoadingThread();
+    EXPECT_TRUE(app.loggingOn);
+    EXPECT_EQ(app.LogPath(), DataFolder() + "Tilvora 6.log");
+    const std::string log = ReadText(app.LogPath());
+    EXPECT_EQ(log.substr(0, 1), "[");
+    EXPECT_NE(log.find("] Started Tilvora 6, version v1.1\r\n"), std::string::npos) << log;
+
+    const std::string shot = app.SaveScreenshot();
+    EXPECT_EQ(shot, DataFolder() + "_screenshots/image1.png");
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    const std::string report = app.WriteImageReportOfDevice();
+    EXPECT_EQ(report, DataFolder() + "_dump/imagelist.html");
+    EXPECT_TRUE(std::filesystem::exists(report));
+    // Opened with the desktop's opener, as a path.
+    EXPECT_EQ(openedUrls_, std::vector<std::string>{report});
+    EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_screenshots"));
+    EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_dump"));
 }
 
 }  // namespace

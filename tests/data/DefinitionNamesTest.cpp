@@ -17,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <utility>
 #include <map>
 #include <set>
 #include <string>
@@ -230,6 +232,63 @@ TEST_F(ShippedData, everyPuzzleButTheFirstTutorialsEarnsHints)
                 EXPECT_LE(uncoveredByHints * 4, tiles) << label << ": hints uncover more than a quarter";
             }
     EXPECT_GT(puzzlesWithHints, 0);
+}
+
+TEST_F(ShippedData, aHintIsEarnedAndSpentPlayingTheFirstPuzzleWithHints)
+{
+    // The first puzzle of the introductory set that gets hints, played
+    // through the play rules with the shipped constants: correct reveals
+    // charge the charging icon until it is usable, and spending it sends
+    // trails that uncover "hint-reward" tiles on arrival.
+    const int withoutHints = constants->number("puzzles_without_hints");
+    const PuzzleInfo* puzzle = catalogue->GetPuzzleInfo(0, 0, withoutHints);
+    ASSERT_NE(puzzle, nullptr);
+    const int size = static_cast<int>(puzzle->solution.size());
+    const GridSettings grid = catalogue->gridSettings[size];
+
+    struct Trails : PlayRulesListener {
+        void OnTrailStarted(const TrailStart& trail) override { flying.push_back(trail.id); }
+        void OnHintReady(int icon) override { ready.push_back(icon); }
+        std::vector<int> flying;
+        std::vector<int> ready;
+    } listener;
+    std::mt19937 random(1);
+    PlayRulesSetup setup;
+    setup.size = size;
+    setup.tileSize = 1;
+    setup.mistakeAllowance = grid.mistakes;
+    setup.sparkleLimit = constants->number("max_trails_count");
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            setup.solution.push_back(puzzle->solution[x][y]);
+    PlayRules rules(setup, listener, random);
+    rules.SetEnabled(true);
+    rules.AttachMeters(true, true);
+    rules.Hints().Reset(constants->number("max_hints"), grid.hints, constants->number("starting_hints"));
+    const int spare = rules.Hints().FirstUsable();
+
+    // Reveal tiles one by one until a charge makes another icon usable.
+    for (int x = 0; x < size && listener.ready.empty(); ++x) {
+        for (int y = 0; y < size && listener.ready.empty(); ++y) {
+            if (puzzle->solution[x][y] == 0)
+                continue;
+            rules.Press(1, x, y);
+            rules.Release(x, y);
+            for (int id : std::exchange(listener.flying, {}))
+                rules.TrailArrived(id);
+        }
+    }
+    ASSERT_EQ(listener.ready.size(), 1u) << puzzle->name << ": no hint was earned";
+    const int earned = listener.ready[0];
+    EXPECT_NE(earned, spare);
+
+    const int before = rules.RemainingTiles();
+    ASSERT_TRUE(rules.SpendHint(earned, 900, 100, grid.hintReward));
+    EXPECT_EQ(rules.Hints().HintsUsed(), 1);
+    for (int id : std::exchange(listener.flying, {}))
+        rules.TrailArrived(id);
+    EXPECT_EQ(rules.RemainingTiles(), before - std::min(grid.hintReward, before));
+    EXPECT_EQ(rules.Mistakes(), 0);
 }
 
 TEST_F(ShippedData, everyScreenTextKeyTakesItsArguments)

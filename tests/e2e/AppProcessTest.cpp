@@ -67,11 +67,10 @@ TEST_F(AppProcessTest, secondStartExitsWithZeroAndTheFirstQuitsInOrder)
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     pid_t first = Launch();
     ASSERT_GT(first, 0);
-    // The running copy has written in-progress="1" and holds the lock. The
-    // lock file appears only after the data-version check, which may still
-    // empty the folder when in-progress is first written.
+    // The running copy has written in-progress="1", holds the lock and
+    // listens for a second start (the socket is made once the lock is held).
     ASSERT_TRUE(WaitForText(SettingsPath(), "in-progress=\"1\"", 20000));
-    ASSERT_TRUE(WaitForFile(DataFolder() + "instance.lock", 20000));
+    ASSERT_TRUE(WaitForFile(DataFolder() + "instance.socket", 20000));
 
     pid_t second = Launch();
     ASSERT_GT(second, 0);

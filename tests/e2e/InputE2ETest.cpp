@@ -226,11 +226,11 @@ TEST_F(InputE2E, f11WritesAScreenshotThatMatchesTheScreen)
     Xdo({"key", "ctrl+alt+d"});  // the debug-key chord
     ASSERT_TRUE(app_->debugKeysEnabled);
     Xdo({"key", "F11"}, 300);
-    ASSERT_TRUE(IsRegularFile("_screenshots/image1.png"));
+    ASSERT_TRUE(IsRegularFile(app_->dataFolder + "_screenshots/image1.png"));
     Xdo({"key", "F11"}, 300);
-    EXPECT_TRUE(IsRegularFile("_screenshots/image2.png"));
+    EXPECT_TRUE(IsRegularFile(app_->dataFolder + "_screenshots/image2.png"));
 
-    std::unique_ptr<ImageData> shot = LoadImage(CurrentDirectory() + "/_screenshots/image1.png", false);
+    std::unique_ptr<ImageData> shot = LoadImage(app_->dataFolder + "_screenshots/image1.png", false);
     ASSERT_NE(shot, nullptr);
     ASSERT_EQ(shot->width, 1024);
     ASSERT_EQ(shot->height, 768);
@@ -260,7 +260,7 @@ TEST_F(InputE2E, f11WritesAScreenshotThatMatchesTheScreen)
     Xdo({"key", "F3"}, 300);
     ASSERT_TRUE(app_->frameRateOverlay);
     Xdo({"key", "F11"}, 300);
-    std::unique_ptr<ImageData> withOverlay = LoadImage(CurrentDirectory() + "/_screenshots/image3.png", false);
+    std::unique_ptr<ImageData> withOverlay = LoadImage(app_->dataFolder + "_screenshots/image3.png", false);
     ASSERT_NE(withOverlay, nullptr);
     int light = 0;
     int dark = 0;

@@ -87,7 +87,7 @@ TEST_F(ConfigStatsTest, dataVersionDecidesTheWipe)
         {"<config>", 4, true, false, 4},                  // no version: never wipes
         {"<config version=\"4\">", 4, true, false, 4},    // same version
         {"<config version=\"5\">", 4, true, true, 5},     // changed
-        {"<config version=\"3\">", 0, true, true, 3},     // a stored 0 differs too
+        {"<config version=\"3\">", 0, true, true, 3},     // any stored version that differs
         {"<config version=\"0x10\">", 16, true, false, 16},
         {"<config version=\"\">", 2, true, true, 0},      // present but empty reads as 0
         // Nothing stored (first start, lost settings): adopted, nothing wiped.

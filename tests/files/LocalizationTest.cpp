@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace tilvora {
 namespace {
@@ -122,6 +124,37 @@ TEST_F(LocalizationTest, setsCollectPuzzleTextsInOrder)
     EXPECT_FALSE(HasText("puzzle"));
     EXPECT_FALSE(HasText("set"));
     EXPECT_EQ(GetText("after"), "still a key");
+}
+
+TEST_F(LocalizationTest, textsAreReadWhileTheLoadingThreadFillsTheTables)
+{
+    // The title screen shows texts (and enters unknown keys) while the
+    // loading thread reads the file; nothing may be lost or torn.
+    constexpr int kKeys = 20000;
+    std::string file = "<texts><set name=\"garden\">";
+    for (int i = 0; i < kKeys; ++i)
+        file += "<puzzle>p" + std::to_string(i) + "</puzzle>";
+    file += "</set>";
+    for (int i = 0; i < kKeys; ++i)
+        file += "<k" + std::to_string(i) + ">t" + std::to_string(i) + "</k" + std::to_string(i) + ">";
+    file += "</texts>";
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+        MyLocalization reader(file, "l.xml");
+        loaded = true;
+    });
+    int reads = 0;
+    while (!loaded) {
+        GetText("shown_while_loading_" + std::to_string(reads % 500));
+        GetPuzzleText("garden", reads % kKeys);
+        HasText("k1");
+        ++reads;
+    }
+    loader.join();
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_EQ(GetText("k" + std::to_string(i)), "t" + std::to_string(i)) << i;
+        ASSERT_EQ(GetPuzzleText("garden", i), "p" + std::to_string(i)) << i;
+    }
 }
 
 TEST_F(LocalizationTest, reloadAppendsPuzzleTextsBehindTheFirstCopies)

@@ -1,6 +1,7 @@
 // The playable board in a widget manager: number intro, cell animations and
 // their variables, trails to the host's meters and their arrivals, the
 // first-mistake notice, the end of play and the shake of an exploded board.
+#include "puzzle/ArtGrid.h"
 #include "puzzle/PlayTileGrid.h"
 
 #include "script/AnimatorTestSupport.h"
@@ -16,14 +17,14 @@ using namespace tilvora::test;
 
 namespace {
 
-// Cells wait their delay, then persist; number intros and trails wait and end.
+// Cells and number intros wait their delay, then persist; trails wait and end.
 const char* kLibrary = R"(
   <animation name="tile_solid"><pause time="delay + 3"/><persist/></animation>
   <animation name="tile_hole"><pause time="delay + 3"/><persist/></animation>
   <animation name="tile_invalid_hole"><pause time="delay + 3"/><persist/></animation>
   <animation name="tile_invalid_solid"><pause time="delay + 3"/><persist/></animation>
   <animation name="init_hole"><persist/></animation>
-  <animation name="intro_number"><pause time="delay"/></animation>
+  <animation name="intro_number"><pause time="delay"/><persist/></animation>
   <animation name="revealed_tile"><pause time="delay + 20"/></animation>
   <animation name="incorrectly_revealed_hole"><pause time="delay + 20"/></animation>
   <animation name="incorrectly_revealed_tile"><pause time="delay + 20"/></animation>
@@ -176,5 +177,38 @@ TEST(PlayTileGrid, AnExplodedBoardShakesBackToRest)
     f.Ticks(2000);
     EXPECT_FALSE(f.board->IsShaking());
     EXPECT_EQ(f.board->GetX(), restX);
+    ClearConstants();
+}
+
+TEST(PlayTileGrid, TheRevealFadesTheTilesAndEndsOnTime)
+{
+    BoardFixture f({"11", "10"});
+    SetConstant("art_reveal_delay", ScriptValue(30));
+    SetConstant("art_reveal_speed", ScriptValue(40));
+    f.Library(R"(<animation name="fade_tile"><define done="1"/><persist/></animation>)");
+    f.board->ShowNumbers();
+    f.Ticks(200);
+    f.Stroke(1, {0, 0}, {0, 1});
+    f.Stroke(1, {1, 0}, {1, 0});
+    f.Ticks(40);
+    EXPECT_EQ(f.board->RemainingTiles(), 0);
+    EXPECT_FALSE(f.board->AnyCellAnimationPending());
+
+    PuzzleInfo puzzle = Puzzle({"11", "10"});
+    puzzle.picture = {{0, 5}, {9, -1}};
+    auto* art = new PlayArtGrid(puzzle, *f.board, f.random, 768);
+    f.layer->AddWidget(art);
+    // Two columns: delays 20 * (k + 1) / 2 + 30 = 40, 50, 60, 70, shuffled.
+    EXPECT_EQ(art->EndTime(), 70 + 40);
+    AnimationWidget* cell = f.board->CellAnimation({1, 0});
+    ASSERT_NE(cell, nullptr);
+    const int index = 1 * 2 + 0;
+    EXPECT_EQ(IntVar(cell, "fade_delay"), art->Schedule().delays[index] - 30);
+    EXPECT_EQ(IntVar(cell, "fade-delay"), art->Schedule().delays[index] - 30);
+    EXPECT_EQ(IntVar(cell, "done"), 1);  // the fade script ran after the persist
+    f.Ticks(110);
+    EXPECT_FALSE(art->HasFinished());
+    f.Ticks(1);
+    EXPECT_TRUE(art->HasFinished());
     ClearConstants();
 }

@@ -30,7 +30,9 @@ protected:
     void SetUp() override
     {
         SetFatalMessageHandler([this](const std::string& message) { messages.push_back(message); });
-        folder = std::filesystem::path(TILVORA_BINARY_DIR) / "font_catalogue_test";
+        // A folder of each test's own: ctest runs the tests side by side.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = std::filesystem::path(TILVORA_BINARY_DIR) / ("font_catalogue_test." + test);
         writeFile(folder / "fonts" / "one.txt",
                   "SetDefaultPointSize 10; CreateLayer L; LayerSetCharWidths L ('A') (7);");
         writeFile(folder / "properties" / "fonts.xml", R"(<fonts>
@@ -50,6 +52,7 @@ protected:
         DestroyFonts();
         ReleaseFontImages();
         SetFatalMessageHandler(nullptr);
+        std::filesystem::remove_all(folder);
     }
 
     std::filesystem::path folder;

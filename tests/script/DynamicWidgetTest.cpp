@@ -446,8 +446,9 @@ TEST(DynamicWidgetDraw, EachStateTakesItsPath)
         object.DrawAll(flags, g);
         g.FlushBatch();
         EXPECT_EQ(target.ops(), c.ops);
-        if (!target.calls.empty() && c.ops.front() == "DrawImage")
+        if (!target.calls.empty() && c.ops.front() == "DrawImage") {
             EXPECT_EQ(target.calls.front().source, FRect(20, 0, 20, 20));  // cel 1
+        }
     }
 }
 

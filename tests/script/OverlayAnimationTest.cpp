@@ -36,6 +36,10 @@ TEST(OverlayAnimation, CoversTheScreenFromANestedLayerAndLeavesWhenItsScriptEnds
     EXPECT_EQ(overlay->GetParent(), nested);
     fixture.Ticks(2);
     EXPECT_FALSE(nested->HasChild(overlay));  // finished: removed itself
+
+    fixture.layer->RemoveWidget(nested);
+    fixture.app.Flush();  // the nested layer, whose deletion queues its child
+    fixture.app.Flush();
 }
 
 }  // namespace

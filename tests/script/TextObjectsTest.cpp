@@ -2,6 +2,7 @@
 // the object colour; the counting number; the colour list widget.
 #include "script/NumericalTextWidget.h"
 #include "script/PropertyReference.h"
+#include "script/ScriptAudio.h"
 #include "script/TextLabel.h"
 #include "widgets/ColorWidget.h"
 #include "../render/RenderTestSupport.h"
@@ -95,10 +96,18 @@ TEST(NumericalTextWidget, RollsTowardTheLiveValueInGrowingSteps)
     int score = 250;
     PropertyBinding binding(&score);
     NumericalTextWidget counter("Score: %d", binding.handle(), &font, 0, 0, -1, 2, 1);
-    std::vector<int> sounds;
+    struct Sounds : ScriptAudio {
+        bool PlaySound(int id, int, double) override
+        {
+            played.push_back(id);
+            return true;
+        }
+        std::vector<int> played;
+    } audio;
+    SetScriptAudio(&audio);
+    std::vector<int>& sounds = audio.played;
     counter.upSound = 7;
     counter.downSound = 9;
-    counter.playSound = [&](int id) { sounds.push_back(id); };
     EXPECT_EQ(counter.GetText(), "Score: 250");
 
     score = 1234;  // 984 away: steps of 10 (98.4 steps left < 100)
@@ -127,6 +136,7 @@ TEST(NumericalTextWidget, RollsTowardTheLiveValueInGrowingSteps)
     score = 99999;
     jumping.Update();
     EXPECT_EQ(jumping.GetText(), "99999");
+    SetScriptAudio(nullptr);
 }
 
 TEST(ColorWidget, SettingBeyondTheEndGrowsTheList)
