@@ -2,6 +2,7 @@
 #include "app/GameApp.h"
 
 #include "audio/CatalogueAudio.h"
+#include "script/ButtonWidget.h"
 #include "audio/GameAudio.h"
 #include "render/Assets.h"
 #include "render/DrawMode.h"
@@ -271,6 +272,24 @@ void GameApp::ResumeMusicChannel()
 {
     if (GetAudio())
         GetAudio()->ResumeMusicChannel();
+}
+
+ButtonWidget* GameApp::NewMenuButton(int x, int y, const std::string& label, int id)
+{
+    auto* button = new ButtonWidget(static_cast<float>(x), static_cast<float>(y), "menubutton", label, true);
+    button->buttonId = id;
+    return button;
+}
+
+// No image: the button is as large as its caption in the "text" font.
+ButtonWidget* GameApp::NewTextButton(int x, int y, const std::string& label, int id)
+{
+    auto* button = new ButtonWidget(static_cast<float>(x), static_cast<float>(y), "", label, true);
+    if (Font* font = GetFont("text"))
+        button->SetStateFont(ButtonWidget::Normal, font);
+    button->Layout();
+    button->buttonId = id;
+    return button;
 }
 
 }  // namespace tilvora

@@ -15,6 +15,7 @@
 namespace tilvora {
 
 class Animator;
+class ButtonWidget;
 class CatalogueAudio;
 struct ScriptCommand;
 
@@ -43,6 +44,10 @@ public:
     virtual int ExtraLoadingSteps() { return 0; }
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
+    // A menu button (image "menubutton") and a text button (font "text")
+    // with the localised label, known to their maker by id.
+    virtual ButtonWidget* NewMenuButton(int x, int y, const std::string& label, int id);
+    virtual ButtonWidget* NewTextButton(int x, int y, const std::string& label, int id);
     // The game's own script commands, asked after the animator's own hook:
     // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
     // The engine handles none.

@@ -79,7 +79,7 @@ Animator::~Animator()
     // The objects it made go with it; objects it only knows of forget it.
     Clear(true);
     for (auto& [number, entry] : objectsByNumber_)
-        entry.object->RemoveRemovalListener(&dispatch_);
+        release(entry.object);
     objectsByNumber_.clear();
     if (noticeMenu)
         noticeMenu->RemoveRemovalListener(&dispatch_);
@@ -194,7 +194,7 @@ void Animator::Clear(bool clearVariables)
         }
         if (objectsByNumber_.count(number)) {
             // Not in the tree (never added, or kept by its parent): ours to delete.
-            object->RemoveRemovalListener(&dispatch_);
+            release(object);
             forgetObject(number);
             if (!object->GetParent())
                 delete object;
@@ -436,6 +436,7 @@ void Animator::forgetObject(int number)
         else
             ++it;
     }
+    release(entry->second.object);
     objectsByNumber_.erase(entry);
     buttons.erase(number);
 }

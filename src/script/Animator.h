@@ -247,6 +247,8 @@ private:
     static bool isChanging(Widget* object);
     static Animator* scriptsOf(Widget* object);
     void enter(Widget* object, const std::string& name, bool owned);
+    // Unhooks the dispatcher from an object that outlives this animator.
+    void release(Widget* object);
     // Object commands (AnimatorObjects.cpp).
     Flow addObject(const ScriptCommand& command);
     Flow playChild(const ScriptCommand& command);

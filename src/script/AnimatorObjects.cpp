@@ -67,6 +67,14 @@ void Animator::enter(Widget* object, const std::string& name, bool owned)
     entry.name = name;
 }
 
+void Animator::release(Widget* object)
+{
+    object->RemoveRemovalListener(&dispatch_);
+    DynamicWidget* dynamic = dynamic_cast<DynamicWidget*>(object);
+    if (dynamic && dynamic->buttonListener == &dispatch_)
+        dynamic->buttonListener = nullptr;
+}
+
 // `add` with an image (or none), optionally running a script. The text,
 // counter and video forms of `add` belong to the object commands.
 Animator::Flow Animator::addObject(const ScriptCommand& command)

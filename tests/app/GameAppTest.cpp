@@ -6,6 +6,8 @@
 
 #include "audio/GameAudio.h"
 #include "puzzle/ProfileManager.h"
+#include "script/AnimationLibrary.h"
+#include "script/AnimationWidget.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptHost.h"
 #include "script/VariableTable.h"
@@ -158,6 +160,42 @@ TEST_F(GameAppTest, theLogAndTheDebugFilesGoToTheDataFolder)
     EXPECT_EQ(openedUrls_, std::vector<std::string>{report});
     EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_screenshots"));
     EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/_dump"));
+}
+
+// The game's own script commands: the application is asked after the
+// animator's hook and before the engine's commands.
+class HookApp : public MyGameApp {
+public:
+    using MyGameApp::MyGameApp;
+    int HandleScriptCommand(const ScriptCommand& command, Animator&) override
+    {
+        seen.push_back(command.name);
+        if (command.name == "game-go")
+            return 2;
+        return command.name == "game-yield" ? 1 : 0;
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(GameAppTest, scriptCommandsReachTheApplicationThroughItsScriptHost)
+{
+    HookApp app(Platform());
+    ClearAnimations();
+    AnimationStats library;
+    library.LoadBuffer(R"x(<animations><animation name="main"><game-go/><define x="1"/><game-yield/>
+                          <define y="2"/></animation></animations>)x", "test.xml");
+    {
+        WidgetManager manager(&app);
+        auto* widget = new AnimationWidget("main", 0, 0, false);
+        manager.AddWidget(widget);
+        EXPECT_EQ(app.seen, (std::vector<std::string>{"game-go", "define", "game-yield"}));
+        EXPECT_TRUE(widget->variables.Contains("x"));
+        EXPECT_FALSE(widget->variables.Contains("y"));  // the step ended at the game's command
+        EXPECT_FALSE(widget->IsDone());
+        manager.RemoveAllWidgets();
+        app.FlushDeletions();
+    }
+    ClearAnimations();
 }
 
 }  // namespace

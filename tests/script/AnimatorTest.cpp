@@ -248,6 +248,117 @@ TEST_F(Interpreter, childAnimationsAndTheirWaits)
     EXPECT_EQ(probe->CountChildren(), 0);  // every child removed itself when done
 }
 
+class NoticeProbe : public ProbeWidget {
+public:
+    NoticeProbe(EventLog& log, const std::string& script) : ProbeWidget(log, script), log_(log) {}
+    Widget* ShowNoticeMenu(const std::string& name) override
+    {
+        log_.Add("notice " + name);
+        notice = new Widget();
+        GetParent()->AddWidget(notice);
+        return notice;
+    }
+    bool SetMenuPauseWhenCovered(bool on) override
+    {
+        log_.Add(std::string("pause-when-covered ") + (on ? "on" : "off"));
+        const bool previous = pauseWhenCovered;
+        pauseWhenCovered = on;
+        return previous;
+    }
+    Widget* notice = nullptr;
+    bool pauseWhenCovered = true;
+
+private:
+    EventLog& log_;
+};
+
+TEST_F(Interpreter, aNoticeMenuWaitsUntilItIsRemovedAndRestoresThePauseSwitch)
+{
+    Library(R"x(<animation name="main"><notice-menu text="first_tip"/><do action="after_first"/>
+               <notice-menu text="second_tip" unpause="false"/><do action="after_second"/>
+               <notice-menu text="third_tip" continue="true"/><do action="never"/></animation>)x");
+    auto* notices = new NoticeProbe(log, "main");
+    probe = notices;
+    layer->AddWidget(notices);
+    EXPECT_EQ(log.lines, (Lines{"0 notice first_tip", "0 pause-when-covered off"}));
+    Ticks(10);
+    notices->notice->RemoveSelf();
+    EXPECT_EQ(log.lines, (Lines{"0 notice first_tip", "0 pause-when-covered off", "10 pause-when-covered on",
+                                "10 do after_first", "10 notice second_tip"}));
+    log.lines.clear();
+    Widget* second = notices->notice;
+    second->RemoveSelf();
+    EXPECT_EQ(log.lines, (Lines{"10 do after_second", "10 notice third_tip"}));
+    // continue: the step ends at the notice, neither waiting nor finished; the
+    // next notice replaces the shown one.
+    Widget* third = notices->notice;
+    EXPECT_EQ(notices->waitState, Animator::Running);
+    EXPECT_FALSE(notices->IsDone());
+    third->RemoveSelf();
+    Ticks(5);
+    EXPECT_EQ(log.lines, (Lines{"10 do after_second", "10 notice third_tip"}));
+}
+
+TEST_F(Interpreter, buttonBindingsLaunchCallOrActOnPressOrRelease)
+{
+    Library(R"x(<animation name="main"><add id="ok"/><add id="help"/><add id="quit"/><persist/></animation>
+               <animation name="hover"><do action="hover" parameter="button_id"/></animation>
+               <animation name="leave"><do action="leave" parameter="button_id"/></animation>
+               <animation name="launched"><do action="launched"/></animation>
+               <animation name="called"><do action="called" parameter="button_id"/></animation>
+               <animation name="waiting"><pause time="5"/><do action="resumed"/></animation>)x");
+    Start("main");
+    auto button = [&](const char* name) { return static_cast<DynamicWidget*>(probe->FindObjectByName(name)); };
+    DynamicWidget* ok = button("ok");
+    DynamicWidget* help = button("help");
+    DynamicWidget* quit = button("quit");
+    probe->buttons[ok->GetId()] = ButtonBinding{ok, "hover", "leave", "launched", 1, "", 0, false};
+    probe->buttons[help->GetId()] = ButtonBinding{help, "", "", "called", 2, "", 0, true};
+    probe->buttons[quit->GetId()] = ButtonBinding{quit, "", "", "quit_game", 3, "now", 7, false};
+    log.lines.clear();
+
+    ok->buttonListener->ButtonEntered(ok->GetId());   // ends the persist: the hover script runs
+    ok->buttonListener->ButtonLeft(ok->GetId());
+    ok->buttonListener->ButtonPressed(ok->GetId());   // launch replaces the script
+    EXPECT_EQ(log.lines, (Lines{"0 do hover ok", "0 finished", "0 do leave ok", "0 finished", "0 do launched",
+                                "0 finished"}));
+    log.lines.clear();
+    quit->buttonListener->ButtonPressed(quit->GetId());
+    help->buttonListener->ButtonPressed(help->GetId());   // activates on release only
+    EXPECT_EQ(log.lines, (Lines{"0 do quit_game now 7"}));
+    probe->PlayAnimation("waiting");
+    help->buttonListener->ButtonDepressed(help->GetId());  // the called script returns to the pause
+    Ticks(6);
+    EXPECT_EQ(log.lines, (Lines{"0 do quit_game now 7", "0 do called help", "4 do resumed", "4 finished"}));
+    EXPECT_EQ(probe->lastButton, help->GetId());
+}
+
+TEST_F(Interpreter, clickCaptureFollowsTheWidgetInAndOutOfTheTree)
+{
+    Library(R"x(<animation name="main"><click clicked="c"/><do action="clicked" parameter="c"/></animation>)x");
+    Start("main");
+    EXPECT_TRUE(probe->IsCapturingClicks());
+    probe->RemoveSelfKeep();  // out of the tree: a click is not the script's
+    Click();
+    EXPECT_EQ(log.lines, Lines{"0 complete"});
+    layer->AddWidget(probe);  // back: captures again
+    Click();
+    EXPECT_EQ(log.lines, (Lines{"0 complete", "0 do clicked true", "0 finished"}));
+}
+
+TEST_F(Interpreter, musicWaitEndsWhenTheMusicStops)
+{
+    Library(R"x(<animation name="main"><wait-for music="m1" clicked="c"/><do action="over" parameter="c"/>
+               <wait-for music="unknown" fallback="0"/><do action="no_wait"/></animation>)x");
+    audio.playing = {201};
+    Start("main");
+    Ticks(3);
+    EXPECT_EQ(log.lines, Lines{});
+    audio.playing.clear();
+    Ticks(1);
+    EXPECT_EQ(log.lines, (Lines{"3 do over false", "3 do no_wait", "3 finished"}));
+}
+
 // ---- Restarting, queueing, generation ---------------------------------------------
 
 TEST_F(Interpreter, aCommandThatRestartsTheScriptEndsTheOldStep)

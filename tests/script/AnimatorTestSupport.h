@@ -22,7 +22,9 @@ struct EventLog {
     void Add(const std::string& text) { lines.push_back(std::to_string(tick) + " " + text); }
 };
 
-// Sounds "s1".."s9" are ids 1..9; everything else is unknown (0).
+// Sounds "s1".."s9" are ids 1..9, voice "v1" and music "m1" id 1; every
+// other name is unknown (0). `playing` holds sound ids, 100 + voice ids and
+// 200 + music ids.
 class LogAudio : public ScriptAudio {
 public:
     explicit LogAudio(EventLog& log) : log_(log) {}
@@ -33,6 +35,7 @@ public:
     }
     bool IsSoundPlaying(int id) override { return playing.count(id) != 0; }
     bool IsVoicePlaying(int id) override { return playing.count(100 + id) != 0; }
+    bool IsMusicPlaying(int id) override { return playing.count(200 + id) != 0; }
     void FadeInMusic(int id, double, bool loop) override
     {
         log_.Add("music " + std::to_string(id) + (loop ? " loop" : ""));
@@ -54,6 +57,7 @@ public:
         return name.size() == 2 && name[0] == 's' && name[1] >= '1' && name[1] <= '9' ? name[1] - '0' : 0;
     }
     int VoiceId(const std::string& name) override { return name == "v1" ? 1 : 0; }
+    int MusicId(const std::string& name) override { return name == "m1" ? 1 : 0; }
     VariableTable* PlayerGlobals() override { return &globals; }
     VariableTable globals;
 };

@@ -22,3 +22,7 @@ tilvora_test(script_anim_tool_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimToolTest.cpp
   LIBS tilvora_files)
 add_dependencies(script_anim_tool_test tilvora-tool)
+tilvora_test(script_anim_tool_gl_test LABEL gl
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimToolGLTest.cpp
+  LIBS tilvora_render)
+add_dependencies(script_anim_tool_gl_test tilvora-tool)

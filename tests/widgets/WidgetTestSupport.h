@@ -82,12 +82,15 @@ public:
     bool IsGamePaused() const override { return pauseCount > 0; }
     int GetCursorKind() const override { return cursorKind; }
     void SetCursorKind(int kind) override { cursorKind = kind; }
+    // Deleting a widget queues its children, so this runs until nothing is left.
     void Flush()
     {
-        std::vector<Widget*> due;
-        due.swap(pending);
-        for (Widget* widget : due)
-            delete widget;
+        while (!pending.empty()) {
+            std::vector<Widget*> due;
+            due.swap(pending);
+            for (Widget* widget : due)
+                delete widget;
+        }
     }
 
     std::vector<Widget*> pending;

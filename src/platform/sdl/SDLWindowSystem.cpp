@@ -343,6 +343,13 @@ private:
             WindowMessage message = alt ? (down ? WindowMessage::SysKeyDown : WindowMessage::SysKeyUp)
                                         : (down ? WindowMessage::KeyDown : WindowMessage::KeyUp);
             event = {message, key, 0, 0};
+            // Ctrl with a letter also types its control character (Ctrl+C is
+            // 3): text input gives none, and edit fields copy and paste by them.
+            const bool ctrl = (native.key.keysym.mod & KMOD_CTRL) != 0;
+            if (down && ctrl && !alt && key >= 'A' && key <= 'Z') {
+                pendingText_.assign(1, static_cast<char>(key - 'A' + 1));
+                pendingTextPos_ = 0;
+            }
             return true;
         }
         case SDL_TEXTINPUT:
