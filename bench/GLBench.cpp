@@ -57,6 +57,37 @@ void BusyFrame(benchmark::State& state)
 }
 BENCHMARK(BusyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An animated "singleframe" sheet: eight 256 x 256 cels kept compressed, one
+// cel shown per frame, stepping every frame. Each step uploads the new cel;
+// the tiles themselves are made once.
+void AnimatedCompressedSheet(benchmark::State& state)
+{
+    GLInterface layer;
+    DisplayInfo display{1024, 768, 1024, 768, 60};
+    if (layer.Init(CreateOffscreenGpuDevice(1024, 768), display, true, false) != GLInterface::RESULT_OK) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::vector<std::uint32_t> pixels(2048 * 256);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i % 7 == 0) ? 0u : ((i * 2654435761u) | 0xFF000000u);
+    ImageSurface sheet;
+    sheet.columns = 8;
+    sheet.SetFlags(ImageFlags::SingleFrame);
+    sheet.SetPixels(true, pixels.data(), 2048, 256);
+    int cel = 0;
+    auto frame = [&] {
+        Graphics g(layer.GetDrawBuffer());
+        g.DrawImage(&sheet, 100, 100, cel);
+        cel = (cel + 1) % 8;
+        layer.Present();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+}
+BENCHMARK(AnimatedCompressedSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,10 +1,34 @@
 // A frame of text: 2 000 glyph-sized quads wrapped, batched and sent to a
-// target that only counts them.
+// target that only counts them. Heap allocations are counted per frame: in
+// steady state a frame makes none.
 #include "render/RenderTestSupport.h"   // tests/render
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
+
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tilvora;
 using namespace tilvora::test;
@@ -38,13 +62,24 @@ static void BM_WrapAndBatchTextFrame(benchmark::State& state)
     font.recordDraws = false;
     font.SetBatch(true);
     const std::string text = sampleText(2000);
-    for (auto _ : state) {
+    // As the widget manager draws a frame: a fresh Graphics on the screen,
+    // a copy of it for the widget that writes the text.
+    auto frame = [&] {
         target.quadCount = 0;
-        Graphics g(&target);
-        g.SetFont(&font);
-        benchmark::DoNotOptimize(g.WriteWordWrapped(Rect(20, 20, 600, 0), text));
+        Graphics screen(&target);
+        Graphics widget(screen);
+        widget.SetFont(&font);
+        benchmark::DoNotOptimize(widget.WriteWordWrapped(Rect(20, 20, 600, 0), text));
+    };
+    frame();   // the first frame grows what later frames reuse
+    const long long before = allocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
     }
     state.counters["quads"] = static_cast<double>(target.quadCount);
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) / std::max(frames, 1LL);
 }
 BENCHMARK(BM_WrapAndBatchTextFrame)->Unit(benchmark::kMicrosecond);
 
@@ -53,7 +88,10 @@ static void BM_Batch2000GlyphQuads(benchmark::State& state)
     RecordingTarget target(1024, 768);
     target.keepCalls = false;
     PlainImage sheetA(10 * 32, 16, 32, 1), sheetB(10 * 32, 16, 32, 1);
+    const long long before = allocations.load();
+    long long frames = 0;
     for (auto _ : state) {
+        ++frames;
         target.quadCount = 0;
         Graphics g(&target);
         g.SetClipRect(0, 0, 1000, 700);
@@ -66,6 +104,7 @@ static void BM_Batch2000GlyphQuads(benchmark::State& state)
         g.FlushBatch();
     }
     state.counters["quads"] = static_cast<double>(target.quadCount);
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) / std::max(frames, 1LL);
 }
 BENCHMARK(BM_Batch2000GlyphQuads)->Unit(benchmark::kMicrosecond);
 

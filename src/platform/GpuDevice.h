@@ -10,7 +10,10 @@
 namespace tilvora {
 
 enum class GpuBlend { Normal, Additive, Subtractive, StraightNormal, None };
-enum class GpuPrimitive { Triangles, TriangleStrip, LineStrip, Lines };
+// Quads: four vertices each (top-left, bottom-left, top-right, bottom-right),
+// drawn as the triangles 0 1 2 and 2 1 3 with an index list the device keeps;
+// at most 16384 quads a call.
+enum class GpuPrimitive { Triangles, TriangleStrip, LineStrip, Lines, Quads };
 enum class GpuTextureFormat { A8R8G8B8, A4R4G4B4 };
 
 // One vertex: position, packed ARGB colour (premultiplied where the blend

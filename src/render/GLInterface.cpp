@@ -303,6 +303,7 @@ void GLInterface::ReleaseAll()
     drawBuffer_.reset();
     cursorBuffer_.reset();
     currentTarget_ = nullptr;
+    targetId_ = 0;
     flushDeferredReleases();
     gpu_.reset();
     deviceReady_ = false;
@@ -552,7 +553,15 @@ void GLInterface::BeginTarget(ImageSurface& target)
     GLSurface* surface = asSurface(target.GetRenderSurface());
     if (!surface)
         return;
+    // Every draw into an image begins it: the same target again only makes
+    // sure it is bound (a helper may have bound another one).
+    if (!targetIsScreen_ && currentTarget_ == &target && targetId_ == surface->target_ &&
+        targetWidth_ == target.GetBitsWidth() && targetHeight_ == target.GetBitsHeight()) {
+        gpu_->BindTarget(surface->target_, surface->width, surface->height);
+        return;
+    }
     targetIsScreen_ = false;
+    targetId_ = surface->target_;
     if (currentTarget_ != &target || targetWidth_ != target.GetBitsWidth() || targetHeight_ != target.GetBitsHeight()) {
         currentTarget_ = &target;
         targetWidth_ = target.GetBitsWidth();
@@ -683,21 +692,9 @@ void GLInterface::clearTileLists(std::size_t tiles)
 
 void GLInterface::sendQuads(const TextureSet& set, std::uint32_t secondTexture)
 {
-    // Quads as indexed triangle lists (0 1 2, 2 1 3 per quad), one call per
-    // tile; 16-bit indices reach 65536 vertices, so longer lists go in
-    // several calls.
-    static std::vector<std::uint16_t> indices;
+    // One call per tile, quads indexed by the device's own list; 16-bit
+    // indices reach 65536 vertices, so longer lists go in several calls.
     constexpr int kQuadsPerCall = 16384;
-    if (indices.size() < static_cast<std::size_t>(kQuadsPerCall) * 6) {
-        indices.resize(static_cast<std::size_t>(kQuadsPerCall) * 6);
-        for (int q = 0; q < kQuadsPerCall; ++q) {
-            const std::uint16_t base = static_cast<std::uint16_t>(q * 4);
-            const std::uint16_t quad[6] = {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                           static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
-                                           static_cast<std::uint16_t>(base + 3)};
-            std::copy(quad, quad + 6, indices.begin() + q * 6);
-        }
-    }
     const std::size_t tiles = std::min(set.tiles.size(), perTile_.size());
     for (std::size_t tile = 0; tile < tiles; ++tile) {
         const std::vector<GpuVertex>& vertices = perTile_[tile];
@@ -707,8 +704,8 @@ void GLInterface::sendQuads(const TextureSet& set, std::uint32_t secondTexture)
         const int quads = static_cast<int>(vertices.size() / 4);
         for (int first = 0; first < quads; first += kQuadsPerCall) {
             const int count = std::min(kQuadsPerCall, quads - first);
-            gpu_->Draw(GpuPrimitive::Triangles, vertices.data() + first * 4, count * 4, indices.data(), count * 6,
-                       texture->texture_, secondTexture, false);
+            gpu_->Draw(GpuPrimitive::Quads, vertices.data() + first * 4, count * 4, nullptr, 0, texture->texture_,
+                       secondTexture, false);
             ++drawCalls_;
         }
     }
@@ -776,7 +773,7 @@ void GLInterface::DrawImageTransformed(Image& image, float x, float y, const Mat
                                        const FRect& source, const FRect* clip, const Color& color,
                                        const DrawState& state)
 {
-    const BatchQuad quad{x, y, source, color, true, matrix};
+    const BatchQuad quad{x, y, source, color, &matrix};
     drawQuads(image, &quad, 1, state, clip);
 }
 
@@ -825,13 +822,13 @@ void GLInterface::drawQuads(Image& image, const BatchQuad* quads, std::size_t co
         const float cx = quad.source.x + quad.source.width / 2, cy = quad.source.y + quad.source.height / 2;
         for (const Piece& piece : pieces_) {
             GpuVertex corners[4];
-            if (quad.hasMatrix) {
+            if (quad.matrix) {
                 // The corners about the centre are transformed first; the
                 // half-pixel shift follows in target pixels.
                 axisQuad(piece.part.x - cx + 0.5f, piece.part.y - cy + 0.5f, piece.part.width, piece.part.height,
                          packed, piece.u0, piece.v0, piece.u1, piece.v1, corners);
                 for (GpuVertex& v : corners)
-                    transformPoint(quad.matrix, v.x, v.y, quad.x - 0.5f, quad.y - 0.5f, v);
+                    transformPoint(*quad.matrix, v.x, v.y, quad.x - 0.5f, quad.y - 0.5f, v);
             } else {
                 axisQuad(quad.x + piece.part.x - quad.source.x, quad.y + piece.part.y - quad.source.y,
                          piece.part.width, piece.part.height, packed, piece.u0, piece.v0, piece.u1, piece.v1, corners);
@@ -1077,6 +1074,7 @@ void GLInterface::drawDrawBufferToScreen()
         return;
     targetIsScreen_ = true;
     currentTarget_ = nullptr;
+    targetId_ = 0;
     targetWidth_ = windowWidth_;
     targetHeight_ = windowHeight_;
     gpu_->BindTarget(0, windowWidth_, windowHeight_);
@@ -1188,8 +1186,10 @@ void GLInterface::CapTextureSize(int maxSide)
 
 void GLInterface::ForgetImage(ImageSurface* image)
 {
-    if (currentTarget_ == image)
+    if (currentTarget_ == image) {
         currentTarget_ = nullptr;
+        targetId_ = 0;
+    }
     if (cursorImage_ == image) {
         cursorImage_ = nullptr;
         softwareCursor_ = false;

@@ -186,6 +186,7 @@ private:
     std::unique_ptr<ImageSurface> cursorBuffer_;
     ImageSurface* currentTarget_ = nullptr;
     bool targetIsScreen_ = false;
+    std::uint32_t targetId_ = 0;   // the device target of currentTarget_'s surface
     int targetWidth_ = 0, targetHeight_ = 0;
     Matrix16 projection_{};
 

@@ -6,13 +6,16 @@
 #include "render/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <mutex>
 #include <numeric>
 
 namespace tilvora {
 
-// Image quads waiting to be drawn, grouped by layer, mode and texture.
+// Image quads waiting to be drawn, grouped by layer, mode and texture. The
+// storage (entries, quad lists, matrices) is kept when the batch is sent and
+// when the batch goes back to the pool, so a steady frame allocates nothing.
 class DrawBatch {
 public:
     struct SecondEntry {
@@ -25,9 +28,10 @@ public:
         Image* texture = nullptr;
         std::vector<BatchQuad> quads;
         std::vector<SecondEntry> seconds;
+        std::size_t secondsUsed = 0;
     };
 
-    bool IsEmpty() const { return entries.empty(); }
+    bool IsEmpty() const { return used == 0; }
 
     void Add(int layer, int mode, Image* texture, const BatchQuad& quad)
     {
@@ -37,75 +41,159 @@ public:
     void Add2(int layer, int mode, Image* texture, Image* second, const BatchQuad2& quad)
     {
         Entry& entry = entryFor(layer, mode, texture);
-        for (SecondEntry& s : entry.seconds)
-            if (s.second == second) {
-                s.quads.push_back(quad);
+        for (std::size_t i = 0; i < entry.secondsUsed; ++i)
+            if (entry.seconds[i].second == second) {
+                entry.seconds[i].quads.push_back(quad);
                 return;
             }
-        entry.seconds.push_back({second, {quad}});
+        if (entry.secondsUsed == entry.seconds.size())
+            entry.seconds.emplace_back();
+        SecondEntry& slot = entry.seconds[entry.secondsUsed++];
+        slot.second = second;
+        slot.quads.push_back(quad);
+    }
+
+    // A copy of a transformed quad's matrix, valid until the batch is sent.
+    const Matrix16* KeepMatrix(const Matrix16& matrix)
+    {
+        constexpr std::size_t kBlock = 256;
+        if (matricesUsed == matrixBlocks.size() * kBlock)
+            matrixBlocks.push_back(std::make_unique<std::array<Matrix16, kBlock>>());
+        Matrix16& slot = (*matrixBlocks[matricesUsed / kBlock])[matricesUsed % kBlock];
+        ++matricesUsed;
+        slot = matrix;
+        return &slot;
     }
 
     // Layers ascending, then modes ascending; textures in the order they
     // were first used.
     void Flush(ImageRenderTarget& target, const DrawState& current)
     {
-        std::vector<Entry> sending;
-        sending.swap(entries);
-        lastEntry = 0;
-        std::vector<std::size_t> order(sending.size());
+        if (flushing)
+            return;
+        flushing = true;
+        // A stable insertion sort: a batch has few entries, and a library
+        // stable sort would allocate a buffer at every flush.
+        order.resize(used);
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (sending[a].layer != sending[b].layer)
-                return sending[a].layer < sending[b].layer;
-            return sending[a].mode < sending[b].mode;
-        });
+        const auto before = [&](std::size_t a, std::size_t b) {
+            if (entries[a].layer != entries[b].layer)
+                return entries[a].layer < entries[b].layer;
+            return entries[a].mode < entries[b].mode;
+        };
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const std::size_t moving = order[i];
+            std::size_t at = i;
+            for (; at > 0 && before(moving, order[at - 1]); --at)
+                order[at] = order[at - 1];
+            order[at] = moving;
+        }
         DrawState state = current;
         for (std::size_t index : order) {
-            Entry& entry = sending[index];
+            Entry& entry = entries[index];
             state.drawMode = entry.mode;
             if (!entry.quads.empty())
                 target.DrawImageBatch(entry.texture, entry.quads, state);
-            for (const SecondEntry& second : entry.seconds)
-                target.DrawImageBatch2(entry.texture, second.second, second.quads, state);
+            for (std::size_t i = 0; i < entry.secondsUsed; ++i)
+                target.DrawImageBatch2(entry.texture, entry.seconds[i].second, entry.seconds[i].quads, state);
         }
-        for (Entry& entry : sending) {
-            entry.quads.clear();
-            spareQuads.push_back(std::move(entry.quads));
-        }
+        Clear();
+        flushing = false;
     }
+
+    // Drops what waits, keeping the storage.
+    void Clear()
+    {
+        for (std::size_t i = 0; i < used; ++i) {
+            Entry& entry = entries[i];
+            entry.quads.clear();
+            for (std::size_t k = 0; k < entry.secondsUsed; ++k)
+                entry.seconds[k].quads.clear();
+            entry.secondsUsed = 0;
+        }
+        used = 0;
+        lastEntry = 0;
+        matricesUsed = 0;
+    }
+
+    int references = 0;   // the Graphics copies sharing this batch
 
 private:
     Entry& entryFor(int layer, int mode, Image* texture)
     {
-        if (lastEntry < entries.size()) {
+        if (lastEntry < used) {
             Entry& last = entries[lastEntry];
             if (last.layer == layer && last.mode == mode && last.texture == texture)
                 return last;
         }
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = 0; i < used; ++i) {
             Entry& entry = entries[i];
             if (entry.layer == layer && entry.mode == mode && entry.texture == texture) {
                 lastEntry = i;
                 return entry;
             }
         }
-        Entry entry;
+        if (used == entries.size())
+            entries.emplace_back();
+        Entry& entry = entries[used];
         entry.layer = layer;
         entry.mode = mode;
         entry.texture = texture;
-        if (!spareQuads.empty()) {
-            entry.quads = std::move(spareQuads.back());
-            spareQuads.pop_back();
-        }
-        entries.push_back(std::move(entry));
-        lastEntry = entries.size() - 1;
-        return entries.back();
+        lastEntry = used++;
+        return entry;
     }
 
-    std::vector<Entry> entries;
+    std::vector<Entry> entries;   // the first `used` are live
+    std::size_t used = 0;
     std::size_t lastEntry = 0;
-    std::vector<std::vector<BatchQuad>> spareQuads;   // emptied lists kept for their capacity
+    std::vector<std::size_t> order;
+    std::vector<std::unique_ptr<std::array<Matrix16, 256>>> matrixBlocks;
+    std::size_t matricesUsed = 0;
+    bool flushing = false;
 };
+
+namespace {
+
+// Batches of finished Graphics, kept per thread for the next Graphics (a
+// frame makes a new Graphics; its batch storage stays warm).
+struct BatchPool {
+    std::vector<DrawBatch*> spare;
+    ~BatchPool()
+    {
+        for (DrawBatch* batch : spare)
+            delete batch;
+    }
+};
+
+BatchPool& batchPool()
+{
+    thread_local BatchPool pool;
+    return pool;
+}
+
+DrawBatch* takeBatch()
+{
+    BatchPool& pool = batchPool();
+    DrawBatch* batch = nullptr;
+    if (!pool.spare.empty()) {
+        batch = pool.spare.back();
+        pool.spare.pop_back();
+    } else {
+        batch = new DrawBatch;
+    }
+    batch->references = 1;
+    return batch;
+}
+
+void releaseBatch(DrawBatch* batch)
+{
+    if (!batch || --batch->references > 0)
+        return;
+    batch->Clear();
+    batchPool().spare.push_back(batch);
+}
+
+}  // namespace
 
 // A group surface taken from the pool; it goes back when the last Graphics
 // copy that draws into it lets go.
@@ -149,7 +237,7 @@ Shader* GetCompositeShader(int drawMode)
 // ---------------------------------------------------------------- state
 
 Graphics::Graphics(ImageRenderTarget* drawTarget)
-    : target(drawTarget ? drawTarget : &NullRenderTarget()), batch(std::make_shared<DrawBatch>())
+    : target(drawTarget ? drawTarget : &NullRenderTarget()), batch(takeBatch())
 {
     resetClip();
 }
@@ -158,6 +246,7 @@ Graphics::Graphics(const Graphics& other)
     : state(other.state), target(other.target), savedTarget(other.savedTarget), batch(other.batch),
       group(other.group), ownsGroup(false)
 {
+    ++batch->references;
 }
 
 Graphics& Graphics::operator=(const Graphics& other)
@@ -170,6 +259,8 @@ Graphics& Graphics::operator=(const Graphics& other)
     state = other.state;
     target = other.target;
     savedTarget = other.savedTarget;
+    ++other.batch->references;
+    releaseBatch(batch);
     batch = other.batch;
     group = other.group;
     ownsGroup = false;
@@ -181,6 +272,7 @@ Graphics::~Graphics()
     FlushBatch();
     if (state.grouping && ownsGroup)
         endGroup();
+    releaseBatch(batch);
 }
 
 void Graphics::resetClip()
@@ -657,7 +749,8 @@ void Graphics::drawTransformedResolved(Image* texture, const Transform& local, f
         const bool keep = clipIsWholeTarget() ||
                           (!state.hasTransform && local.IsFlat() && transformedQuadInsideClip(matrix, x, y, source));
         if (keep) {
-            batch->Add(state.batchLayer, state.drawMode, texture, BatchQuad{x, y, source, color, true, matrix});
+            batch->Add(state.batchLayer, state.drawMode, texture,
+                       BatchQuad{x, y, source, color, batch->KeepMatrix(matrix)});
             return;
         }
         FlushBatch();

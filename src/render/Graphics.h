@@ -144,7 +144,7 @@ private:
     GraphicsState state;
     ImageRenderTarget* target;
     ImageRenderTarget* savedTarget = nullptr;
-    std::shared_ptr<DrawBatch> batch;
+    DrawBatch* batch;   // shared by copies (counted); back to a per-thread pool after the last
     std::shared_ptr<GroupSurfaceLease> group;
     bool ownsGroup = false;
 };

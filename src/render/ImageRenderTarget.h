@@ -46,15 +46,15 @@ struct TriVertex {
 };
 
 // One image quad of a batch. Colours are packed only when the device sends
-// the batch. A transformed quad carries its own matrix about the image centre,
-// and (x, y) is then the centre's position.
+// the batch. A transformed quad points to its own matrix about the image
+// centre (kept by whoever queued the quad until the quad is sent), and
+// (x, y) is then the centre's position; untransformed quads stay small.
 struct BatchQuad {
     float x = 0;
     float y = 0;
     FRect source;
     Color color;
-    bool hasMatrix = false;
-    Matrix16 matrix{};
+    const Matrix16* matrix = nullptr;
 };
 
 // One quad of a two-image batch: the second image's texel multiplies the first.

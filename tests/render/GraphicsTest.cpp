@@ -366,7 +366,7 @@ TEST(Graphics, transformedQuadsBatchOnlyWhenTheClipCannotCutThem)
             EXPECT_TRUE(target.calls.empty()) << c.what;
             g.FlushBatch();
             ASSERT_EQ(target.calls.size(), 2u) << c.what;
-            EXPECT_TRUE(target.calls[1].quads[0].hasMatrix) << c.what;
+            EXPECT_NE(target.calls[1].quads[0].matrix, nullptr) << c.what;
             EXPECT_EQ(target.calls[1].quads[0].x, c.centre) << c.what;
         } else {
             // The queue is sent first, then the image is drawn at once with the scissor.

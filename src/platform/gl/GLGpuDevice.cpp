@@ -8,12 +8,15 @@
 // half-pixel shift that puts pixel edges where the device layer expects them.
 #include "platform/gl/GLGpuDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace tilvora {
 
 namespace {
+
+constexpr int kMaxQuads = 16384;   // 65536 vertices: the reach of 16-bit indices
 
 const char* kVertexHeader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -100,6 +103,7 @@ GLenum primitiveMode(GpuPrimitive primitive)
     case GpuPrimitive::TriangleStrip: return GL_TRIANGLE_STRIP;
     case GpuPrimitive::LineStrip: return GL_LINE_STRIP;
     case GpuPrimitive::Lines: return GL_LINES;
+    case GpuPrimitive::Quads: return GL_TRIANGLES;
     }
     return GL_TRIANGLES;
 }
@@ -128,8 +132,23 @@ GLGpuDevice::GLGpuDevice(const gl::Functions& functions, std::function<void()> p
     gl_.BindVertexArray(vertexArray_);
     gl_.GenBuffers(1, &vertexBuffer_);
     gl_.GenBuffers(1, &indexBuffer_);
+    gl_.GenBuffers(1, &quadIndexBuffer_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    {
+        std::vector<std::uint16_t> quads(static_cast<std::size_t>(kMaxQuads) * 6);
+        for (int q = 0; q < kMaxQuads; ++q) {
+            const auto base = static_cast<std::uint16_t>(q * 4);
+            const std::uint16_t corners[6] = {base, static_cast<std::uint16_t>(base + 1),
+                                              static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 2),
+                                              static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 3)};
+            std::memcpy(&quads[static_cast<std::size_t>(q) * 6], corners, sizeof corners);
+        }
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(std::uint16_t)),
+                       quads.data(), GL_STATIC_DRAW);
+    }
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    boundIndexBuffer_ = indexBuffer_;
     const GLsizei stride = sizeof(GpuVertex);
     gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, x)));
     // ARGB words are B, G, R, A in memory: the BGRA size reads them as RGBA.
@@ -168,6 +187,7 @@ GLGpuDevice::~GLGpuDevice()
         gl_.DeleteProgram(program.id);
     gl_.DeleteBuffers(1, &vertexBuffer_);
     gl_.DeleteBuffers(1, &indexBuffer_);
+    gl_.DeleteBuffers(1, &quadIndexBuffer_);
     gl_.DeleteVertexArrays(1, &vertexArray_);
 }
 
@@ -276,6 +296,7 @@ void GLGpuDevice::DestroyTarget(GpuTargetId target)
     if (boundTarget_ == target) {
         gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
         boundTarget_ = 0;
+        bindingValid_ = false;
     }
     gl_.DeleteFramebuffers(1, &it->second);
     framebuffers_.erase(it);
@@ -285,8 +306,14 @@ void GLGpuDevice::DestroyTarget(GpuTargetId target)
 void GLGpuDevice::BindTarget(GpuTargetId target, int width, int height)
 {
     auto it = framebuffers_.find(target);
+    const GpuTargetId wanted = it == framebuffers_.end() ? 0 : target;
+    // Binding the bound target again changes nothing: framebuffer, viewport
+    // and matrices are sent only when the target changes.
+    if (bindingValid_ && wanted == boundTarget_ && width == targetWidth_ && height == targetHeight_)
+        return;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, it == framebuffers_.end() ? 0 : it->second);
-    boundTarget_ = it == framebuffers_.end() ? 0 : target;
+    boundTarget_ = wanted;
+    bindingValid_ = true;
     targetWidth_ = width;
     targetHeight_ = height;
     gl_.Viewport(0, 0, width, height);
@@ -440,7 +467,18 @@ void GLGpuDevice::Draw(GpuPrimitive primitive, const GpuVertex* vertices, int ve
     gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(GpuVertex)), vertices,
                    GL_STREAM_DRAW);
-    if (indices && indexCount > 0) {
+    if (primitive == GpuPrimitive::Quads) {
+        if (boundIndexBuffer_ != quadIndexBuffer_) {
+            gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+            boundIndexBuffer_ = quadIndexBuffer_;
+        }
+        const int quads = std::min(vertexCount / 4, kMaxQuads);
+        gl_.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    } else if (indices && indexCount > 0) {
+        if (boundIndexBuffer_ != indexBuffer_) {
+            gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+            boundIndexBuffer_ = indexBuffer_;
+        }
         gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(std::uint16_t)),
                        indices, GL_STREAM_DRAW);
         gl_.DrawElements(primitiveMode(primitive), indexCount, GL_UNSIGNED_SHORT, nullptr);

@@ -61,6 +61,9 @@ private:
     gl::Functions gl_;
     std::function<void()> present_;
     GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLuint quadIndexBuffer_ = 0;      // the constant index list of Quads, made once
+    GLuint boundIndexBuffer_ = 0;
+    bool bindingValid_ = false;       // the bound target's viewport and matrices are in place
     GLuint builtInProgram_ = 0;
     std::map<GpuProgramId, Program> programs_;  // 0 is the built-in program
     GpuProgramId activeProgram_ = 0;
