@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/GpuDevice.h"
 #include "platform/NullAudioDevice.h"
+#include "platform/WindowEvent.h"
 #include "platform/null/NullGpuDevice.h"
 #include "render/Assets.h"
 #include "render/Fonts.h"
@@ -20,6 +21,9 @@
 #include "script/AnimationLibrary.h"
 #include "script/AnimationWidget.h"
 #include "script/Constants.h"
+#include "script/DialogMenu.h"
+#include "script/Menu.h"
+#include "script/MenuHost.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptAudio.h"
 #include "widgets/WidgetApplication.h"
@@ -38,7 +42,7 @@ namespace {
 
 const char* const usage =
     "anim SCRIPT [--data DIR] [--library FILE] [--ticks N] [--click T] [--press T ID] [--vars] [--objects] "
-    "[--screenshot T OUT.png]";
+    "[--screenshot T OUT.png] [--menu Menu|DialogMenu|NoticeMenu NAME|ConfirmMenu] [--type T TEXT]";
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -144,8 +148,41 @@ public:
     }
 };
 
+// A menu of the given class hosting the script: prints the actions that
+// reach it ("close" and "ok" still do what they do in the game), the end of
+// its script and its removal.
+template <typename Base>
+class ToolMenu : public Base {
+public:
+    template <typename... Args>
+    explicit ToolMenu(Args&&... args) : Base(std::forward<Args>(args)...)
+    {
+    }
+    void OnFinished() override
+    {
+        printEvent("finished");
+        Base::OnFinished();
+    }
+    void DoAction(const std::string& action, const std::string& parameter, int object) override
+    {
+        printEvent(withParameter("action " + action, parameter));
+        Base::DoAction(action, parameter, object);
+    }
+    void RemovedFromManager(WidgetManager* oldManager) override
+    {
+        const bool moved = this->IsBeingMoved();
+        Base::RemovedFromManager(oldManager);
+        if (!moved && !takingDown)
+            printEvent("removed");
+    }
+    static inline bool takingDown = false;
+};
+
 struct Options {
     std::string script;
+    std::string menuKind;   // empty: the bare script widget
+    std::string noticeName;
+    std::multimap<int, std::string> typing;  // after T updates: the text typed
     std::string data;
     std::string library;
     int ticks = 1000;
@@ -197,6 +234,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& options)
             if (!parseCount(args[++i], tick))
                 return false;
             options.screenshots.emplace(tick, absolute(args[++i]));
+        } else if (word == "--menu" && hasNext) {
+            options.menuKind = args[++i];
+            if (options.menuKind == "NoticeMenu") {
+                if (!hasNext || i + 1 >= args.size())
+                    return false;
+                options.noticeName = args[++i];
+            } else if (options.menuKind != "Menu" && options.menuKind != "DialogMenu" &&
+                       options.menuKind != "ConfirmMenu") {
+                return false;
+            }
+        } else if (word == "--type" && i + 2 < args.size()) {
+            if (!parseCount(args[++i], tick))
+                return false;
+            options.typing.emplace(tick, args[++i]);
         } else if (word == "--vars") {
             options.vars = true;
         } else if (word == "--objects") {
@@ -263,6 +314,8 @@ private:
     bool loadLibrary();
     void deliver(int tick);
     void press(const std::string& objectName);
+    void type(const std::string& text);
+    AnimationWidget* makeHost();
     void screenshot(const std::string& path);
     void update();
     void printEnd();
@@ -279,7 +332,12 @@ private:
     std::unique_ptr<ToolAudio> scriptAudio_;
     ToolApplication application_;
     std::unique_ptr<WidgetManager> manager_;
-    HostWidget* widget_ = nullptr;
+    MenuHost menuHost_;
+    AnimationWidget* widget_ = nullptr;
+    struct HostWatch : RemovalListener {
+        void WidgetRemoved(int) override { gone = true; }
+        bool gone = false;
+    } hostWatch_;
 };
 
 bool AnimRun::openData()
@@ -367,7 +425,7 @@ void AnimRun::press(const std::string& objectName)
         manager_->MouseUp(pointer, atX, atY, 1);
         return;
     }
-    Widget* object = widget_->FindObjectByName(objectName);
+    Widget* object = hostWatch_.gone ? nullptr : widget_->FindObjectByName(objectName);
     if (!object) {
         std::fprintf(stderr, "tilvora-tool anim: --press: no object named '%s'\n", objectName.c_str());
         return;
@@ -375,7 +433,7 @@ void AnimRun::press(const std::string& objectName)
     const float centreX = object->GetWidth() / 2.0f;
     const float centreY = object->GetHeight() / 2.0f;
     object->MouseDown(centreX, centreY, 1);
-    if (widget_->FindObjectByName(objectName) == object)
+    if (!hostWatch_.gone && widget_->FindObjectByName(objectName) == object)
         object->MouseUp(centreX, centreY, 1);
 }
 
@@ -394,11 +452,53 @@ void AnimRun::screenshot(const std::string& path)
     }
 }
 
+// Characters to the focused widget; "\n" (or a line feed) is the Enter key.
+void AnimRun::type(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool enter = text[i] == '\n' || (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n');
+        if (enter) {
+            i += text[i] == '\\' ? 1 : 0;
+            manager_->KeyDown(vk::Return);
+            manager_->KeyChar('\r');
+            manager_->KeyUp(vk::Return);
+        } else {
+            manager_->KeyChar(static_cast<unsigned char>(text[i]));
+        }
+        application_.Flush();
+    }
+}
+
+AnimationWidget* AnimRun::makeHost()
+{
+    const std::string& kind = options_.menuKind;
+    if (kind.empty()) {
+        auto* bare = new HostWidget();
+        bare->PlayAnimation(options_.script);
+        return bare;
+    }
+    Menu* menu = nullptr;
+    if (kind == "Menu")
+        menu = new ToolMenu<Menu>(nullptr, false, false);
+    else if (kind == "DialogMenu")
+        menu = new ToolMenu<DialogMenu>(nullptr);
+    else if (kind == "NoticeMenu")
+        menu = new ToolMenu<NoticeMenu>(options_.noticeName, nullptr, "menu");
+    else
+        menu = new ToolMenu<ConfirmMenu>("", "", "", "", nullptr);
+    // The class's own script gives way to the one asked for.
+    menu->PlayAnimation(options_.script);
+    return menu;
+}
+
 void AnimRun::deliver(int tick)
 {
     const auto [pressFirst, pressLast] = options_.presses.equal_range(tick);
     for (auto it = pressFirst; it != pressLast; ++it)
         press(it->second);
+    const auto [typeFirst, typeLast] = options_.typing.equal_range(tick);
+    for (auto it = typeFirst; it != typeLast; ++it)
+        type(it->second);
     application_.Flush();
     const auto [shotFirst, shotLast] = options_.screenshots.equal_range(tick);
     for (auto it = shotFirst; it != shotLast; ++it)
@@ -437,23 +537,37 @@ int AnimRun::Run()
     manager_->Resize(kScreenWidth, kScreenHeight);
     auto* backdrop = new Backdrop();
     manager_->AddWidget(backdrop);
-    widget_ = new HostWidget();
-    backdrop->AddWidget(widget_);
+    menuHost_.menuParent = backdrop;
+    SetMenuHost(&menuHost_);
 
     completedUpdates = 0;
-    widget_->PlayAnimation(options_.script);
+    widget_ = makeHost();
+    // A menu that is gone at the end is described by nothing.
+    widget_->AddRemovalListener(&hostWatch_);
+    backdrop->AddWidget(widget_);
+    if (!options_.menuKind.empty())
+        manager_->SetFocus(widget_);
     for (int tick = 0; tick < options_.ticks; ++tick) {
         deliver(tick);
         update();
         completedUpdates = tick + 1;
     }
     deliver(options_.ticks);
-    printEnd();
+    if (hostWatch_.gone)
+        widget_ = nullptr;
+    else
+        printEnd();
 
-    widget_->listener = nullptr;  // taking the tree down is not the script's doing
+    if (widget_) {
+        widget_->RemoveRemovalListener(&hostWatch_);
+        widget_->listener = nullptr;  // taking the tree down is not the script's doing
+    }
+    ToolMenu<Menu>::takingDown = ToolMenu<DialogMenu>::takingDown = ToolMenu<NoticeMenu>::takingDown =
+        ToolMenu<ConfirmMenu>::takingDown = true;
     manager_->RemoveAllWidgets();
     application_.Flush();
     manager_.reset();
+    SetMenuHost(nullptr);
     SetWidgetApplication(nullptr);
     SetScriptAudio(nullptr);
     SetScriptHost(nullptr);

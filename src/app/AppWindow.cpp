@@ -255,7 +255,8 @@ void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
     }
     switch (event.message) {
     case WindowMessage::MouseWheel:
-        widgetManager_->MouseWheel(event.param / 120);
+        if (inputBlockCount <= 0)
+            widgetManager_->MouseWheel(event.param / 120);
         break;
     case WindowMessage::Timer:
         CheckPendingUrl();
@@ -285,7 +286,8 @@ void SorviAppBase::HandleDeferredMessage(const WindowEvent& event)
         widgetManager_->KeyUp(event.param);
         break;
     case WindowMessage::Char:
-        widgetManager_->KeyChar(event.param);
+        if (inputBlockCount <= 0)
+            widgetManager_->KeyChar(event.param);
         break;
     case WindowMessage::Move:
         if (physicallyWindowed && !minimised) {
@@ -359,6 +361,8 @@ void SorviAppBase::HandleMouseMessage(const WindowEvent& event)
     default: return;  // a middle double click is ignored
     }
     if (pressCode != 99) {
+        if (inputBlockCount > 0)
+            return;
         windowSystem_->CaptureMouse(true);
         widgetManager_->MouseDown(pointer, pressCode, x, y);
         return;
@@ -382,7 +386,8 @@ void SorviAppBase::HandleKeyDown(const WindowEvent& event)
         SetCustomCursors(!customCursors);
     if (debugKeysEnabled && OnDebugKey(key))
         return;
-    OnKeyDown(key);
+    if (inputBlockCount <= 0)
+        OnKeyDown(key);
 }
 
 void SorviAppBase::HandleSizeMessage(const WindowEvent& event)

@@ -10,8 +10,11 @@
 #include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/ImageFont.h"
+#include "script/AnimationLibrary.h"
 #include "script/Constants.h"
+#include "script/Menu.h"
 #include "script/ScriptShaders.h"
+#include "widgets/WidgetManager.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
@@ -39,12 +42,15 @@ GameApp::GameApp(const std::string& product, const std::string& version, int scr
     ambienceVolume = 0.85;
     pauseOnFocusLoss = true;
     showCompanyLogo = !screenSaverMode;
+    SetMenuHost(this);
 }
 
 GameApp::~GameApp()
 {
     if (!quitting)
         Quit();
+    if (&CurrentMenuHost() == this)
+        SetMenuHost(nullptr);
     // Fonts and catalogue go while the device layer and the audio they
     // used still exist, and never under a running loader.
     WaitForLoadingThread();
@@ -154,7 +160,9 @@ void GameApp::Init()
     RefreshCursor();
     Fonts fontCount(true);
     fontCount.Load();
-    countedLoadingSteps = startup.loadingSteps + fontCount.GetCount();
+    AnimationStats animationCount(true);
+    animationCount.LoadAnimations();
+    countedLoadingSteps = startup.loadingSteps + fontCount.GetCount() + animationCount.Counted();
     loadingStepsTotal = countedLoadingSteps + ExtraLoadingSteps() + 1;
 }
 
@@ -173,6 +181,9 @@ void GameApp::LoadResourcesInBackground()
     fonts.Load();
     Constants constants;
     AdvanceLoadingStep();
+    AnimationStats animations;
+    animations.onProgress = [this]() { AdvanceLoadingStep(); };
+    animations.LoadAnimations();
     if (GetConstantInt("logging") > 0) {
         loggingOn = true;
         Log("Started " + productName + ", version " + productVersion);
@@ -201,6 +212,49 @@ void GameApp::Log(const std::string& line, bool stamped)
         text = std::string("[") + date + " " + time + "] ";
     }
     AppendToFile(LogPath(), text + line + "\r\n", false);
+}
+
+// ---- Menus --------------------------------------------------------------------
+
+bool GameApp::AddMenu(Menu* menu)
+{
+    if (!menu)
+        return false;
+    ShowDialog(menu->GetId(), menu, menu->IsModal());
+    return true;
+}
+
+void GameApp::RemoveMenu(Menu& menu)
+{
+    if (FindDialog(menu.GetId()) == &menu)
+        CloseDialog(menu.GetId());
+    else
+        menu.RemoveSelf();
+}
+
+Image* GameApp::CaptureScreen()
+{
+    GLInterface* display = GetDisplay();
+    return display ? display->CopyDrawBuffer().release() : nullptr;
+}
+
+void GameApp::OnTypedWord(const std::string& word)
+{
+    if (word == "quitgame")
+        Quit();
+    else if (word == "constant")
+        Constants{};
+}
+
+void GameApp::BlockInput()
+{
+    inputBlockCount += 1;
+}
+
+void GameApp::UnblockInput()
+{
+    if (inputBlockCount > 0)
+        inputBlockCount -= 1;
 }
 
 int GameApp::HandleScriptCommand(const ScriptCommand&, Animator&)

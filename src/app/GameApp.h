@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/SorviAppBase.h"
+#include "script/MenuHost.h"
 #include "render/Shader.h"
 #include "script/ScriptValue.h"
 
@@ -19,7 +20,9 @@ class ButtonWidget;
 class CatalogueAudio;
 struct ScriptCommand;
 
-class GameApp : public SorviAppBase {
+// Menus are shown through the application (as dialogs under their ids);
+// it keeps the list of shown menus and the current one (MenuHost).
+class GameApp : public SorviAppBase, public MenuHost {
 public:
     GameApp(const std::string& product, const std::string& version, int screenWidth, int screenHeight,
             AppPlatform platform = {});
@@ -42,6 +45,11 @@ public:
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
+    // PurgeClosedMenus and CloseAllMenus come with MenuHost.
+    // Presses, wheel turns and keys stop reaching the widgets until as many
+    // UnblockInput calls.
+    virtual void BlockInput();
+    virtual void UnblockInput();
     virtual void PauseMusicChannel();
     virtual void ResumeMusicChannel();
     // A menu button (image "menubutton") and a text button (font "text")
@@ -60,6 +68,16 @@ public:
     // profile list selects its player when it is read), hence the lock.
     std::string GetPlayerName() const;
     void SetPlayerName(const std::string& name);
+
+    // MenuHost.
+    bool AddMenu(Menu* menu) override;
+    void RemoveMenu(Menu& menu) override;
+    Image* CaptureScreen() override;
+    // Two developer codes: "quitgame" quits, "constant" reads
+    // "constants.xml" again.
+    void OnTypedWord(const std::string& word) override;
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
 
     // A shader made by the application, by name (the blend shaders); none
     // when there is no such shader or the device runs none.

@@ -128,7 +128,13 @@ SorviAppBase::~SorviAppBase()
 
 void SorviAppBase::DeleteWidgetLater(Widget* widget)
 {
-    DeleteLater([widget] { delete widget; });
+    // Queued once, however many removals ask for it.
+    if (!widgetsToDelete_.insert(widget).second)
+        return;
+    DeleteLater([this, widget] {
+        widgetsToDelete_.erase(widget);
+        delete widget;
+    });
 }
 
 std::int64_t SorviAppBase::NowMs() const
@@ -410,8 +416,10 @@ void SorviAppBase::ShowMessage(const std::string& text, const std::string& capti
         // The box took the mouse and the keyboard: a key released meanwhile
         // would otherwise stay down.
         windowSystem_->CaptureMouse(false);
-        if (widgetManager_)
+        if (widgetManager_) {
             widgetManager_->ReleaseHeldKeys();
+            widgetManager_->ReleaseAllCaptures();  // held buttons go back to their widgets
+        }
         ctrlDown = false;
         altDown = false;
         shiftDown = false;

@@ -9,12 +9,14 @@
 
 #include "app/DeferredMessageQueue.h"
 #include "files/Parser.h"
+#include "widgets/ButtonListener.h"
 #include "platform/WindowEvent.h"
 #include "widgets/RemovalListener.h"
 #include "widgets/WidgetApplication.h"
 
 #include <array>
 #include <map>
+#include <unordered_set>
 
 #include <atomic>
 #include <cstdint>
@@ -55,7 +57,7 @@ struct AppPlatform {
     std::function<bool(const std::string& url)> openUrl;
 };
 
-class SorviAppBase : public Parser, public WidgetApplication, public RemovalListener {
+class SorviAppBase : public ButtonListener, public Parser, public WidgetApplication, public RemovalListener {
 public:
     explicit SorviAppBase(AppPlatform platform = {});
     virtual ~SorviAppBase();
@@ -112,7 +114,8 @@ public:
     virtual void SetWindowedMode(bool windowed, bool force);
     virtual void ReapplyWindowedMode();
     // Dialogs: widgets shown by id, owned by the registry until closed. A
-    // modal dialog becomes the widget manager's modal layer.
+    // modal dialog becomes the widget manager's modal layer. A dialog that
+    // leaves the tree another way (a menu removing itself) is forgotten then.
     virtual Widget* FindDialog(int id) const;
     virtual void ShowDialog(Widget* widget, bool modal = true);
     virtual void ShowDialog(int id, Widget* widget, bool modal = true);
@@ -321,6 +324,9 @@ public:
     bool inProgress = false;
     bool settingsLoaded = false;
     bool cleanPreviousExit = false;
+    // While above 0, presses, wheel turns and keys do not reach the widgets
+    // (releases and moves still do, so nothing stays held).
+    int inputBlockCount = 0;
     unsigned randomSeed = 0;
 
 protected:
@@ -391,6 +397,7 @@ protected:
     std::int64_t urlQuietSince_ = 0;
     std::map<int, Widget*> dialogs_;
     std::vector<Widget*> dialogOrder_;
+    std::unordered_set<Widget*> widgetsToDelete_;
     bool perfTimerRunning_ = false;
     std::int64_t perfStartTick_ = 0;
     int perfStartUpdates_ = 0;

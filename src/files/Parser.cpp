@@ -12,17 +12,18 @@ void Parser::OnElementStart(const std::string&) {}
 void Parser::OnElementEnd(const std::string&) {}
 void Parser::OnText(const std::string&) {}
 
-void Parser::ParsePropertiesFile(const std::string& name)
+bool Parser::ParsePropertiesFile(const std::string& name)
 {
-    ParseFile("properties/" + name);
+    return ParseFile("properties/" + name);
 }
 
-void Parser::ParseFile(const std::string& path)
+bool Parser::ParseFile(const std::string& path)
 {
     XMLParser reader;
     if (!reader.Open(path))
-        return;  // a missing file is not reported
+        return false;  // a missing file is not reported
     run(reader);
+    return true;
 }
 
 void Parser::ParseBuffer(std::string bytes, const std::string& name)

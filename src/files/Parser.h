@@ -14,8 +14,9 @@ public:
     virtual void OnElementEnd(const std::string& name);
     virtual void OnText(const std::string& text);
 
-    void ParsePropertiesFile(const std::string& name);  // "properties/" + name
-    void ParseFile(const std::string& path);
+    // false when the file could not be opened (not reported here).
+    bool ParsePropertiesFile(const std::string& name);  // "properties/" + name
+    bool ParseFile(const std::string& path);
     // Parses bytes already in memory; name appears in messages.
     void ParseBuffer(std::string bytes, const std::string& name);
 

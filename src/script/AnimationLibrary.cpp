@@ -1,13 +1,19 @@
 // The animation library and its reader.
 #include "script/AnimationLibrary.h"
 
+#include "files/FatalMessage.h"
+#include "files/XMLParser.h"
 #include "script/VariableTable.h"
 
 #include <map>
+#include <mutex>
 
 namespace tilvora {
 
 namespace {
+
+// The loading thread fills the library while the first screens run.
+std::mutex libraryLock;
 
 std::map<std::string, ScriptRef, ByteOrder>& library()
 {
@@ -32,28 +38,34 @@ ScriptRef FindAnimation(const std::string& name)
 
 ScriptRef FindAnimationIfPresent(const std::string& name)
 {
+    std::lock_guard<std::mutex> guard(libraryLock);
     const auto it = library().find(name);
     return it == library().end() ? nullptr : it->second;
 }
 
 bool HasAnimation(const std::string& name)
 {
+    std::lock_guard<std::mutex> guard(libraryLock);
     return library().count(name) != 0;
 }
 
 void StoreAnimation(ScriptRef script)
 {
-    if (script)
-        library()[script->name] = std::move(script);
+    if (!script)
+        return;
+    std::lock_guard<std::mutex> guard(libraryLock);
+    library()[script->name] = std::move(script);
 }
 
 void ClearAnimations()
 {
+    std::lock_guard<std::mutex> guard(libraryLock);
     library().clear();
 }
 
 int CountAnimations()
 {
+    std::lock_guard<std::mutex> guard(libraryLock);
     return static_cast<int>(library().size());
 }
 
@@ -68,9 +80,10 @@ void AnimationStats::LoadAnimations()
 void AnimationStats::LoadFile(const std::string& path)
 {
     files_.push_back(path);
-    ParseFile(path);
-    finishScript();
     nextFile_ = files_.size();
+    if (!ParseFile(path))
+        ShowFatalMessage(FormatParseError("Could not open the animation file", 0, path));
+    finishScript();
     readIncludes();
 }
 
@@ -86,19 +99,30 @@ void AnimationStats::LoadBuffer(std::string bytes, const std::string& name)
 void AnimationStats::readIncludes()
 {
     while (nextFile_ < files_.size()) {
-        const std::string file = files_[nextFile_++];
-        ParsePropertiesFile(file);
+        const std::size_t index = nextFile_++;
+        const std::string file = files_[index];
+        // The first file may be absent (no library); an include must exist.
+        if (!ParsePropertiesFile(file) && index > 0)
+            ShowFatalMessage(FormatParseError("Could not open the included file", 0, "properties/" + file));
         finishScript();  // an animation left open by a damaged file still counts
     }
 }
 
 void AnimationStats::finishScript()
 {
-    if (script_)
+    if (script_) {
         StoreAnimation(std::move(script_));
+        if (onProgress)
+            onProgress();
+    }
     script_.reset();
     open_.clear();
-    skippedDepth_ = 0;
+}
+
+void AnimationStats::fail(const std::string& text)
+{
+    parseError = text;
+    stopParsing = true;
 }
 
 void AnimationStats::OnElementStart(const std::string& name)
@@ -121,6 +145,10 @@ void AnimationStats::OnElementStart(const std::string& name)
             return;
         }
         finishScript();
+        if (GetAttribute("name").empty()) {
+            fail("Animation without a name");
+            return;
+        }
         script_ = std::make_shared<AnimationScript>();
         script_->name = GetAttribute("name");
         counted_ += 1;
@@ -129,7 +157,11 @@ void AnimationStats::OnElementStart(const std::string& name)
     if (countOnly_)
         return;
     if (!script_) {
-        skippedDepth_ += 1;  // a command outside any animation
+        fail("Command '" + name + "' outside any animation");
+        return;
+    }
+    if (open_.size() >= kMaxNesting) {
+        fail("Commands nested too deeply");
         return;
     }
     std::vector<ScriptCommand>& siblings = open_.empty() ? script_->commands : open_.back()->children;
@@ -150,10 +182,6 @@ void AnimationStats::OnElementEnd(const std::string& name)
 {
     if (countOnly_ || name == "animations" || name == "include")
         return;
-    if (skippedDepth_ > 0) {
-        skippedDepth_ -= 1;
-        return;
-    }
     if (!open_.empty()) {
         open_.pop_back();
         return;

@@ -7,6 +7,7 @@
 #include "files/Parser.h"
 #include "script/ScriptCommand.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,21 @@ void ClearAnimations();
 int CountAnimations();
 
 // The reader. Each file is read once, whatever includes it ("include"
-// elements append files that are read after the present one). In counting
-// mode it only counts "animation" elements.
+// elements append files that are read after the present one), so includes
+// may nest and cycles end. In counting mode it only counts "animation"
+// elements (includes are not followed). Damaged input is reported through
+// the parser's message route: an include that cannot be read, an
+// "animation" without a name, a command outside any animation, commands
+// nested deeper than kMaxNesting; the reading of that file stops there and
+// what was read before stays.
 class AnimationStats : public Parser {
 public:
+    static constexpr std::size_t kMaxNesting = 10000;
+
     explicit AnimationStats(bool countOnly = false) : countOnly_(countOnly) {}
+
+    // Called once per animation read (the loading bar).
+    std::function<void()> onProgress;
 
     // "animations.xml" and its includes, under "properties/".
     void LoadAnimations();
@@ -48,6 +59,7 @@ public:
 private:
     void readIncludes();
     void finishScript();
+    void fail(const std::string& text);
 
     bool countOnly_;
     int counted_ = 0;
@@ -55,7 +67,6 @@ private:
     std::size_t nextFile_ = 0;
     std::shared_ptr<AnimationScript> script_;
     std::vector<ScriptCommand*> open_;   // the open command elements, innermost last
-    int skippedDepth_ = 0;               // elements ignored outside any animation
 };
 
 }  // namespace tilvora

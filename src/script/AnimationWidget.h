@@ -4,6 +4,7 @@
 
 #include "script/Animator.h"
 #include "script/DynamicWidget.h"
+#include "script/MenuHost.h"
 #include "widgets/AnimationListener.h"
 #include "widgets/WidgetManager.h"
 
@@ -66,6 +67,14 @@ public:
         Base::UpdateF(elapsedTicks);
         Animator::Update(static_cast<float>(elapsedTicks));
     }
+    // The menu the widget belongs to: the nearest script-running ancestor's.
+    Widget* GetMenu() override
+    {
+        for (WidgetContainer* above = Base::GetParent(); above; above = above->GetParent())
+            if (auto* scripts = dynamic_cast<Animator*>(above))
+                return scripts->GetMenu();
+        return nullptr;
+    }
     // A child animation that completes is not passed on.
     void AnimationComplete(int owner) override
     {
@@ -77,6 +86,8 @@ public:
 
 protected:
     WidgetManager* ClickManager() const override { return Base::GetManager(); }
+    Widget* ShowNoticeMenu(const std::string& noticeName) override { return ShowNoticeMenuOver(GetMenu(), noticeName); }
+    bool SetMenuPauseWhenCovered(bool on) override { return tilvora::SetMenuPauseWhenCovered(GetMenu(), on); }
     Widget* OwnerWidget() override { return this; }
 };
 

@@ -623,6 +623,15 @@ void Animator::StopSoundLoops()
     soundLoops_.clear();
 }
 
+std::vector<int> Animator::SoundLoopIds() const
+{
+    std::vector<int> ids;
+    ids.reserve(soundLoops_.size());
+    for (const auto& [id, count] : soundLoops_)
+        ids.push_back(id);
+    return ids;
+}
+
 // ---- Attributes ------------------------------------------------------------------------
 
 bool Animator::HasAttribute(const ScriptCommand& command, std::string_view name)

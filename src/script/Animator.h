@@ -179,6 +179,8 @@ public:
 
     // ---- Sound loops started by this script (id -> starts not yet stopped).
     void StopSoundLoops();
+    // The ids of the loops started here and not yet stopped.
+    std::vector<int> SoundLoopIds() const;
 
     // ---- State for the owning class and for tests.
     VariableTable variables;

@@ -39,6 +39,7 @@ void ScriptAudio::StopMusic(int, double) {}
 bool ScriptAudio::IsMusicPlaying(int) { return false; }
 void ScriptAudio::StartSoundLoop(int, double) {}
 void ScriptAudio::StopSoundLoop(int, double) {}
+void ScriptAudio::SetSoundLoopsMuted(bool, const std::vector<int>&) {}
 
 bool GameScriptAudio::PlaySound(int id, int minGapUpdates, double volume)
 {
@@ -134,6 +135,11 @@ void GameScriptAudio::StopSoundLoop(int id, double fadeSpeed)
 {
     if (id > 0)
         audio_.Player().StopLoop(id, fadeSpeed);
+}
+
+void GameScriptAudio::SetSoundLoopsMuted(bool muted, const std::vector<int>& ids)
+{
+    audio_.Player().SetLoopsMuted(muted, ids);
 }
 
 }  // namespace tilvora

@@ -4,6 +4,8 @@
 // Ids are catalogue ids (1 and up; 0 or less plays nothing).
 #pragma once
 
+#include <vector>
+
 namespace tilvora {
 
 class GameAudio;
@@ -38,6 +40,8 @@ public:
     // Looping sounds with reference counts (the game's sound player).
     virtual void StartSoundLoop(int id, double fadeSpeed);
     virtual void StopSoundLoop(int id, double fadeSpeed);
+    // While muted the loops play on at volume 0 (a paused menu's loops).
+    virtual void SetSoundLoopsMuted(bool muted, const std::vector<int>& ids);
 };
 
 // The same over the application's GameAudio.
@@ -62,6 +66,7 @@ public:
     bool IsMusicPlaying(int id) override;
     void StartSoundLoop(int id, double fadeSpeed) override;
     void StopSoundLoop(int id, double fadeSpeed) override;
+    void SetSoundLoopsMuted(bool muted, const std::vector<int>& ids) override;
 
 private:
     GameAudio& audio_;

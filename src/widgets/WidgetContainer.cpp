@@ -72,13 +72,15 @@ void WidgetContainer::AddWidget(Widget* widget)
     if (pauseSource || moving)
         widget->SetPauseSource(pauseSource);
     widget->AddedToParent(this);
-    if (manager) {
-        manager->beginAdd();
-        if (widget->manager == manager)
+    if (WidgetManager* adding = manager) {
+        // The callbacks may take this container out of the tree (a script
+        // that removes its own menu): the manager is held for the end.
+        adding->beginAdd();
+        if (widget->manager == adding)
             widget->MarkDirty();
         else
-            manager->attachSubtree(widget);
-        manager->endAdd(widget->mouseVisible || moving);
+            adding->attachSubtree(widget);
+        adding->endAdd(widget->mouseVisible || moving);
     }
     widget->adding_ = false;
     widget->moving_ = false;

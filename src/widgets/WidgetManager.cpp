@@ -416,6 +416,12 @@ void WidgetManager::MouseUp(PointerState* pointer, int mouseX, int mouseY, int c
         MouseMove(pointer, mouseX, mouseY);
 }
 
+void WidgetManager::ReleaseAllCaptures()
+{
+    for (auto& [id, pointer] : pointers)
+        releaseCapture(*pointer);
+}
+
 void WidgetManager::releaseCapture(PointerState& pointer)
 {
     // Every held button is released at the last position, then the capture ends.

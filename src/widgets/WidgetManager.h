@@ -77,6 +77,8 @@ public:
     // Every key held is released, the focus widget told of each; for when
     // the key-up events went elsewhere (focus lost, a blocking message box).
     void ReleaseHeldKeys();
+    // No widget holds the mouse any more (held buttons are released to it).
+    void ReleaseAllCaptures();
 
     // Modal layers.
     void AddModal(Widget* widget, int addMask, int removeMask);
