@@ -294,12 +294,12 @@ def drum_samples(rng):
     return kick, hat, sn
 
 
-def tune_samples(spec, rng):
+def tune_samples(recipe, rng):
     """(name, bytes, volume, loop start, loop length); a loop length of 2 is no loop."""
-    lead = cycle(TIMBRES[spec["lead"]])
-    chord = cycle(TIMBRES[spec["chord"]])
-    bass = bass_cycle(spec["bass"])
-    pl = pluck_sample(TIMBRES[spec["pluck"]], spec.get("decay", 900))
+    lead = cycle(TIMBRES[recipe["lead"]])
+    chord = cycle(TIMBRES[recipe["chord"]])
+    bass = bass_cycle(recipe["bass"])
+    pl = pluck_sample(TIMBRES[recipe["pluck"]], recipe.get("decay", 900))
     kick, hat, snare = drum_samples(rng)
     return [
         ("lead", s8(lead * 0.9), 44, 0, CYCLE),
@@ -354,14 +354,14 @@ def melody_bar(rng, chord, pool, prev, beats, rows_per_beat, density, style):
     return notes, prev
 
 
-def tune_pattern(spec, chords, rng, variant):
+def tune_pattern(recipe, chords, rng, variant):
     """One pattern of four bars; chords is four chords (lists of notes)."""
-    beats = spec["beats"]
-    rpb = spec["rows_per_beat"]
+    beats = recipe["beats"]
+    rpb = recipe["rows_per_beat"]
     bar_rows = beats * rpb
     rows = [[None] * 4 for _ in range(64)]
-    root = spec["root"]
-    pool = scale_notes(root, spec["scale"], 14 + root % 12 // 6, 30)
+    root = recipe["root"]
+    pool = scale_notes(root, recipe["scale"], 14 + root % 12 // 6, 30)
     prev = pool[len(pool) // 2]
     calm = variant in ("intro", "outro")
     for b, chord in enumerate(chords):
@@ -371,25 +371,25 @@ def tune_pattern(spec, chords, rng, variant):
         for beat in range(beats):
             if calm and beat % 2:
                 continue
-            note = bass_root if beat % 2 == 0 else bass_root + (7 if spec["bass_walk"] and beat == 1 else 12)
+            note = bass_root if beat % 2 == 0 else bass_root + (7 if recipe["bass_walk"] and beat == 1 else 12)
             if note > 23:
                 note -= 12
             rows[r0 + beat * rpb][0] = (BASS, note, None)
         # chords: a held arpeggio, or broken chords on the pluck
-        if spec["chords"] == "arpeggio":
+        if recipe["chords"] == "arpeggio":
             lo = chord[0] + 12 if chord[0] + 12 <= 24 else chord[0]
             arp = ((chord[1] - chord[0]) % 12 << 4) | ((chord[2] - chord[0]) % 12)
             for beat in range(0, beats, 2):
                 rows[r0 + beat * rpb][1] = (CHORD, lo, (0x0, arp))
         else:
-            order = [0, 1, 2, 1] if spec["chords"] == "broken" else [0, 2, 1, 2]
+            order = [0, 1, 2, 1] if recipe["chords"] == "broken" else [0, 2, 1, 2]
             every = rpb if calm else max(1, rpb // 2)
             for k, r in enumerate(range(0, bar_rows, every)):
                 rows[r0 + r][1] = (PLUCK, 12 + chord[order[k % 4]] % 12 + 12 * (k % 2 == 0 and 1 or 0), None)
         # melody (rests in the intro's first bars)
         if not (variant == "intro" and b < 2):
-            notes, prev = melody_bar(rng, chord, pool, prev, beats, rpb, spec["density"],
-                                     "long" if calm else spec["melody"])
+            notes, prev = melody_bar(rng, chord, pool, prev, beats, rpb, recipe["density"],
+                                     "long" if calm else recipe["melody"])
             for r, n, length in notes:
                 vol = 0x30 if r % rpb == 0 else 0x28
                 rows[r0 + r][2] = (LEAD, n, (0xC, vol if not calm else vol - 8))
@@ -397,16 +397,16 @@ def tune_pattern(spec, chords, rng, variant):
                 if length > 2 and end < 64 and rows[end][2] is None:
                     rows[end][2] = (0, None, (0xC, 0x10))
         # drums
-        if spec["drums"] != "none" and not (variant == "intro" and b == 0):
+        if recipe["drums"] != "none" and not (variant == "intro" and b == 0):
             for beat in range(beats):
                 rr = r0 + beat * rpb
-                if beat == 0 or (beats == 4 and beat == 2 and spec["drums"] == "beat"):
+                if beat == 0 or (beats == 4 and beat == 2 and recipe["drums"] == "beat"):
                     rows[rr][3] = (KICK, 24, None)
-                elif spec["drums"] == "beat" and beat in (1, 3):
+                elif recipe["drums"] == "beat" and beat in (1, 3):
                     rows[rr][3] = (SNARE, 24, None)
                 elif not calm:
                     rows[rr][3] = (HAT, 26, (0xC, 0x18))
-                if not calm and rpb >= 2 and spec["drums"] in ("beat", "ticks"):
+                if not calm and rpb >= 2 and recipe["drums"] in ("beat", "ticks"):
                     if rows[rr + rpb // 2][3] is None:
                         rows[rr + rpb // 2][3] = (HAT, 28, (0xC, 0x0C))
     if bar_rows * 4 < 64:
@@ -417,50 +417,50 @@ def tune_pattern(spec, chords, rng, variant):
     return rows
 
 
-def song_form(spec):
+def song_form(recipe):
     """Order of sections; each entry (section letter, repeat number)."""
-    return spec["form"]
+    return recipe["form"]
 
 
-def tune(spec):
-    rng = seeded("tune " + spec["name"])
-    root, scale = spec["root"], spec["scale"]
+def tune(recipe):
+    rng = seeded("tune " + recipe["name"])
+    root, scale = recipe["root"], recipe["scale"]
     sections = {}
-    for letter, degrees in spec["sections"].items():
-        sections[letter] = [[chord_notes(root, scale, d, spec.get("sevenths", False)) for d in bar]
+    for letter, degrees in recipe["sections"].items():
+        sections[letter] = [[chord_notes(root, scale, d, recipe.get("sevenths", False)) for d in bar]
                             for bar in degrees]
     patterns = []
     order = []
-    for letter, repeat in spec["form"]:
+    for letter, repeat in recipe["form"]:
         variant = "intro" if letter == "I" else "outro" if letter == "O" else "main"
         for half in sections[letter]:
-            patterns.append(tune_pattern(spec, half, rng, variant))
+            patterns.append(tune_pattern(recipe, half, rng, variant))
             order.append(len(patterns) - 1)
     # tempo on the first row of every pattern: speed on channel 2, beats per
     # minute on channel 3 (their notes keep the sample's own volume)
     for rows in patterns:
-        for ch, value in ((2, spec["speed"]), (3, spec["bpm"])):
+        for ch, value in ((2, recipe["speed"]), (3, recipe["bpm"])):
             cell = rows[0][ch]
             rows[0][ch] = (cell[0], cell[1], (0xF, value)) if cell else (0, None, (0xF, value))
     return patterns, order
 
 
-def tune_seconds(spec, patterns, order):
+def tune_seconds(recipe, patterns, order):
     rows = 0
     for p in order:
         rows += next((r + 1 for r in range(64) if patterns[p][r][0] and patterns[p][r][0][2] == (0xD, 0)), 64)
-    return rows * spec["speed"] * 2.5 / spec["bpm"]
+    return rows * recipe["speed"] * 2.5 / recipe["bpm"]
 
 
-def write_tune(spec):
-    rng = seeded("samples " + spec["name"])
-    samples = tune_samples(spec, rng)
-    patterns, order = tune(spec)
-    seconds = tune_seconds(spec, patterns, order)
-    assert seconds >= MIN_TUNE_SECONDS, (spec["name"], seconds)
+def write_tune(recipe):
+    rng = seeded("samples " + recipe["name"])
+    samples = tune_samples(recipe, rng)
+    patterns, order = tune(recipe)
+    seconds = tune_seconds(recipe, patterns, order)
+    assert seconds >= MIN_TUNE_SECONDS, (recipe["name"], seconds)
     assert len(order) <= 128 and len(patterns) <= 64
     out = bytearray()
-    out += spec["title"].encode("ascii")[:20].ljust(20, b"\0")
+    out += recipe["title"].encode("ascii")[:20].ljust(20, b"\0")
     for i in range(31):
         if i < len(samples):
             sname, data, vol, ls, ll = samples[i]
@@ -484,7 +484,7 @@ def write_tune(spec):
     for _, data, _, _, _ in samples:
         out += data
     os.makedirs(os.path.join(out_dir(), "music"), exist_ok=True)
-    with open(os.path.join(out_dir(), "music", spec["name"] + ".mod"), "wb") as f:
+    with open(os.path.join(out_dir(), "music", recipe["name"] + ".mod"), "wb") as f:
         f.write(bytes(out))
     return seconds
 
@@ -574,7 +574,7 @@ TUNES = [
 def main():
     parse_out(sys.argv)
     sfx()
-    tunes = {spec["name"]: spec for spec in TUNES}
+    tunes = {recipe["name"]: recipe for recipe in TUNES}
     assert sorted(tunes) == sorted(audio_names.MUSIC), "every set needs its tune"
     music = os.path.join(out_dir(), "music")
     if os.path.isdir(music):
