@@ -269,14 +269,7 @@ void PlayRules::RevealCell(CellPos cell, int delay)
     } else {
         outcomes_[index] = CellOutcome::invalidHole;
         listener_.OnCellChanged(cell, CellOutcome::invalidHole, delay);
-        if (mistakeMeter_) {
-            TrailStart trail;
-            trail.kind = TrailKind::incorrectlyRevealedHole;
-            trail.cell = cell;
-            trail.delay = delay;
-            trail.mistakeSlot = mistakes_;
-            StartTrail(trail, false);
-        }
+        StartMistakeTrail(TrailKind::incorrectlyRevealedHole, cell, delay);
         CountMistake();
     }
 }
@@ -292,16 +285,21 @@ void PlayRules::MarkCell(CellPos cell, int delay)
     }
     outcomes_[index] = CellOutcome::invalidSolid;
     listener_.OnCellChanged(cell, CellOutcome::invalidSolid, delay);
-    if (mistakeMeter_) {
-        TrailStart trail;
-        trail.kind = TrailKind::incorrectlyRevealedTile;
-        trail.cell = cell;
-        trail.delay = delay;
-        trail.mistakeSlot = mistakes_;
-        StartTrail(trail, false);
-    }
+    StartMistakeTrail(TrailKind::incorrectlyRevealedTile, cell, delay);
     CountMistake();
     DecreaseRemaining();
+}
+
+void PlayRules::StartMistakeTrail(TrailKind kind, CellPos cell, int delay)
+{
+    if (!mistakeMeter_)
+        return;
+    TrailStart trail;
+    trail.kind = kind;
+    trail.cell = cell;
+    trail.delay = delay;
+    trail.mistakeSlot = mistakes_;  // the slot of this mistake, counted next
+    StartTrail(trail, false);
 }
 
 int PlayRules::StartTrail(TrailStart trail, bool countsSparkle)

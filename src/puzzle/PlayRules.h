@@ -197,6 +197,8 @@ private:
     void DecreaseRemaining();
     void Finish();
     int StartTrail(TrailStart trail, bool countsSparkle);
+    // A trail to the mistake meter's next slot, when a meter is attached.
+    void StartMistakeTrail(TrailKind kind, CellPos cell, int delay);
     void UpdateLines(CellPos cell);
 
     PlayRulesListener& listener_;
