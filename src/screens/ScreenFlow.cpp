@@ -1,0 +1,84 @@
+// The game's own flow: each operation builds the real screen. The screens'
+// owners keep their part of this file.
+#include "screens/ScreenFlow.h"
+
+#include <cstdio>
+
+namespace tilvora {
+
+namespace {
+
+ScreenFlow gameFlow;
+ScreenFlow* installedFlow = nullptr;
+
+// Placeholder for a screen that is not built yet; it leaves a line in the
+// log instead of opening anything.
+void notBuiltYet(const char* what)
+{
+    std::fprintf(stderr, "Screen not available: %s\n", what);
+}
+
+}  // namespace
+
+ScreenFlow& CurrentScreenFlow() { return installedFlow ? *installedFlow : gameFlow; }
+void SetScreenFlow(ScreenFlow* flow) { installedFlow = flow; }
+
+// ---- Game state (application owner).
+
+ProfileManager* ScreenFlow::Profiles() { return nullptr; }
+
+void ScreenFlow::SaveProfiles() {}
+
+void ScreenFlow::Quit() { notBuiltYet("quit"); }
+
+// ---- Board (application owner).
+
+void ScreenFlow::ShowMainMenu(bool) { notBuiltYet("main menu"); }
+
+void ScreenFlow::LeaveMainMenu() { notBuiltYet("leave main menu"); }
+
+// ---- Play screen (play owner).
+
+void ScreenFlow::OpenPlayScreen(int, int, int) { notBuiltYet("play"); }
+
+// ---- Level end screens (selection owner).
+
+void ScreenFlow::OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) { notBuiltYet("level complete"); }
+
+void ScreenFlow::OpenLevelFail(const PuzzleResult&) { notBuiltYet("level fail"); }
+
+void ScreenFlow::OpenLevelIntro(int, int, int) { notBuiltYet("level intro"); }
+
+// ---- Selection screens (selection owner).
+
+void ScreenFlow::OpenPuzzleSelect(int, int, int, bool) { notBuiltYet("puzzle select"); }
+
+void ScreenFlow::OpenSetLoading(int) { notBuiltYet("set loading"); }
+
+void ScreenFlow::OpenMap(Image*, const std::string&) { notBuiltYet("map"); }
+
+void ScreenFlow::OpenSelectSet(int) { notBuiltYet("bonus sets"); }
+
+// ---- Front-end screens (front-end owner).
+
+void ScreenFlow::OpenPlayerSelect() { notBuiltYet("player select"); }
+
+void ScreenFlow::OpenTips() { notBuiltYet("tips"); }
+
+void ScreenFlow::OpenCredits() { notBuiltYet("credits"); }
+
+void ScreenFlow::OpenStoryIntro() { notBuiltYet("story intro"); }
+
+void ScreenFlow::OpenStoryFinal() { notBuiltYet("story final"); }
+
+void ScreenFlow::OpenOptions(const std::string&, int, int) { notBuiltYet("options"); }
+
+void ScreenFlow::OpenConfirmMainMenu(Menu*) { notBuiltYet("confirm main menu"); }
+
+void ScreenFlow::OpenConfirmPuzzleSelect(int, int, Menu*) { notBuiltYet("confirm puzzle select"); }
+
+void ScreenFlow::OpenConfirmQuit() { notBuiltYet("confirm quit"); }
+
+void ScreenFlow::OpenConfirmTutorial() { notBuiltYet("confirm tutorial"); }
+
+}  // namespace tilvora
