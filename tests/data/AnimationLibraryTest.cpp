@@ -395,11 +395,16 @@ TEST_F(ShippedLibrary, everyNameAScriptUsesIsInTheDataSet)
         {"add-label", "text"}, {"add-button", "text"}, {"config-label", "text"}, {"config-button", "text"},
         {"add", "text"}, {"add", "template"}, {"add-link", "text"}, {"add-link", "popup-text"}, {"popup", "text"}};
     static const std::regex constantCall("constant\\(\\s*([A-Za-z0-9_.]+)\\s*\\)");
+    // Scripts share variables through `call`, so a name stored anywhere in
+    // the library counts as a variable everywhere.
+    std::set<std::string> variables = kCodeVariables;
+    for (const std::string& script : scripts->scripts) {
+        const std::set<std::string> stored = ScriptVariables(FindAnimation(script)->commands);
+        variables.insert(stored.begin(), stored.end());
+    }
     int checked = 0;
     for (const std::string& script : scripts->scripts) {
         const std::vector<ScriptCommand>& commands = FindAnimation(script)->commands;
-        std::set<std::string> variables = ScriptVariables(commands);
-        variables.insert(kCodeVariables.begin(), kCodeVariables.end());
         auto named = [&](const std::string* raw) {
             return raw && IsBareWord(*raw) && !variables.count(*raw) && *raw != "true" && *raw != "false";
         };
