@@ -351,8 +351,6 @@ void PlayPuzzleMenu::flatten(const std::vector<Widget*>& widgets)
 void PlayPuzzleMenu::Update()
 {
     DynamicWidget::Update();
-    if (waitState == kWaitForNumbers && (!board_ || !board_->IsDisabled()))
-        Step(true);
     if (state_ == Staging && IsDone())
         endStaging();  // a scene script that was empty from the start
     if (board_ && state_ <= Playing) {
@@ -379,6 +377,9 @@ void PlayPuzzleMenu::Update()
     default:
         break;
     }
+    // Last, so that play starting here has its first update next time.
+    if (waitState == kWaitForNumbers && (!board_ || !board_->IsDisabled()))
+        Step(true);
     updateCursor();
 }
 
