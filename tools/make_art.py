@@ -602,8 +602,8 @@ def art_tiles():
     declare("game", "images/board", "ArtTiles", img, cols=cols, rows=rows)
 
 
-def hud_assets():
-    g = "game"
+def notepad_page():
+    """A blank page of the HUD's notepad: ruled lines, a margin, binding rings."""
     nw, nh = LAYOUT["image_sizes"]["notepad"]
     img = new(nw, nh)
     body = rounded(nw - 8, nh + 20, rgba(PAPER), RADIUS, rgba(EDGE), 2)
@@ -617,7 +617,12 @@ def hud_assets():
     for x in range(36, nw - 10, 34):
         d.ellipse((x - 6, 4, x + 6, 22), outline=rgba(INK_SOFT), width=3)
         d.ellipse((x - 3, 15, x + 3, 21), fill=rgba(darken(PAPER2, 0.2)))
-    img = drop_shadow(img, (-3, 0), 5, 90)
+    return drop_shadow(img, (-3, 0), 5, 90)
+
+
+def hud_assets():
+    g = "game"
+    img = notepad_page()
     # the two meter areas
     mw, mh = LAYOUT["image_sizes"]["hint_meter_area"]
     hx, hy = const("hint_meter_x", 20), const("hint_meter_y", 150)
@@ -976,6 +981,17 @@ def selection_assets(pictures):
     declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
 
 
+# --- level end ---------------------------------------------------------------------
+
+def level_end_assets():
+    g = "game"
+    # the summary of a solved or failed puzzle: a fresh page laid over the HUD
+    declare(g, "images/level", "summary_card", notepad_page())
+    # the level end buttons beyond the shared ones
+    declare(g, "images/level", "button_retry", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+    declare(g, "images/level", "button_next", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+
+
 def silhouette(codepoint, height, color):
     """An emoji's outline filled with one colour: patterns of the backgrounds."""
     image = emoji_image(codepoint, height)
@@ -1277,6 +1293,7 @@ def main():
     hud_assets()
     menu_assets()
     selection_assets(pictures)
+    level_end_assets()
     write_assets_xml()
     print("%d images" % len(DECLS))
 

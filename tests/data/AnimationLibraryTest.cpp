@@ -164,3 +164,105 @@ TEST_F(ShippedLibrary, everyImageAndSoundAScriptNamesIsDeclared)
     }
     EXPECT_GT(checked, 0);
 }
+
+namespace {
+
+// The sets of sets.xml, both modes.
+class ListedSets final : public Parser {
+public:
+    ListedSets() { ParsePropertiesFile("sets.xml"); }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "set")
+            names.push_back(GetAttribute("name"));
+    }
+    std::vector<std::string> names;
+};
+
+// Every command a script runs, the scripts it enters by `call` included.
+void WalkWithCalls(const std::string& script, const std::function<void(const ScriptCommand&)>& visit,
+                   std::set<std::string>& seen)
+{
+    if (!seen.insert(script).second || !HasAnimation(script))
+        return;
+    std::function<void(const std::vector<ScriptCommand>&)> walk = [&](const std::vector<ScriptCommand>& commands) {
+        for (const ScriptCommand& command : commands) {
+            visit(command);
+            if (command.name == "call")
+                if (const std::string* called = command.FindAttribute("animation"))
+                    WalkWithCalls(*called, visit, seen);
+            walk(command.children);
+        }
+    };
+    walk(FindAnimation(script)->commands);
+}
+
+// What a screen script does, as raw command names and attribute texts.
+struct ScriptUse {
+    std::set<std::string> commands;
+    std::set<std::string> statusButtons;  // ids of add-status-button
+    std::set<std::string> signals;
+    bool loopsForever = false;             // a loop without count at its top level
+};
+
+ScriptUse UseOf(const std::string& script)
+{
+    ScriptUse use;
+    std::set<std::string> seen;
+    WalkWithCalls(script, [&](const ScriptCommand& command) {
+        use.commands.insert(command.name);
+        const std::string* id = command.FindAttribute("id");
+        const std::string* message = command.FindAttribute("message");
+        if (command.name == "add-status-button" && id)
+            use.statusButtons.insert(*id);
+        if (command.name == "signal" && message)
+            use.signals.insert(*message);
+    }, seen);
+    seen.clear();
+    for (const ScriptCommand& command : FindAnimation(script)->commands)
+        use.loopsForever = use.loopsForever || (command.name == "loop" && !command.FindAttribute("count"));
+    return use;
+}
+
+}  // namespace
+
+TEST_F(ShippedLibrary, everyListedSetHasAPlaySceneThatEnds)
+{
+    ListedSets sets;
+    ASSERT_FALSE(sets.names.empty());
+    for (const std::string& set : sets.names) {
+        const std::string scene = set + "_play";
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(HasAnimation(scene));
+        ASSERT_FALSE(FindAnimation(scene)->commands.empty());  // an empty scene never leaves its first state
+        const ScriptUse use = UseOf(scene);
+        EXPECT_FALSE(use.commands.count("persist"));
+        EXPECT_FALSE(use.loopsForever);
+    }
+}
+
+TEST_F(ShippedLibrary, levelEndScriptsPlaceTheirButtonsAndSignalTheSummary)
+{
+    struct Case {
+        const char* script;
+        std::set<std::string> buttons;
+        bool summary;
+    };
+    const Case cases[] = {
+        {"level_complete", {"ok"}, true},
+        {"level_complete_first", {"ok"}, true},
+        {"level_complete_extra", {"ok"}, true},
+        {"level_fail", {"ok", "quit"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(HasAnimation(c.script));
+        const ScriptUse use = UseOf(c.script);
+        EXPECT_EQ(use.statusButtons, c.buttons);
+        EXPECT_FALSE(use.commands.count("persist"));
+        if (c.summary) {
+            EXPECT_TRUE(use.commands.count("wait-for-art"));
+            EXPECT_TRUE(use.signals.count("summary_shown"));
+        }
+    }
+}
