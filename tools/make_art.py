@@ -981,10 +981,23 @@ def selection_assets(pictures):
     declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
 
 
-# --- level end ---------------------------------------------------------------------
+# --- map, selection and level end extras ----------------------------------------------
+
+def map_marker():
+    """The arrow that bobs over the newest open hall on the map."""
+    w, h = 36, 34
+
+    def paint(d, s):
+        d.polygon([(3 * s, 3 * s), (33 * s, 3 * s), (18 * s, 30 * s)], fill=rgba(ACCENT),
+                  outline=rgba(ACCENT_DARK), width=int(2.5 * s))
+    return drop_shadow(shape(w, h, paint), (0, 2), 2, 70)
+
 
 def level_end_assets():
     g = "game"
+    # the banner that carries a set's name on the map and the puzzle list
+    declare(g, "images/level", "name_banner", panel(420, 64, inset=4))
+    declare(g, "images/level", "map_marker", map_marker())
     # the summary of a solved or failed puzzle: a fresh page laid over the HUD
     declare(g, "images/level", "summary_card", notepad_page())
     # the level end buttons beyond the shared ones
