@@ -2,6 +2,10 @@
 // owners keep their part of this file.
 #include "screens/ScreenFlow.h"
 
+#include "puzzle/PuzzleCatalogue.h"
+#include "screens/PlayPuzzleMenu.h"
+#include "script/MenuHost.h"
+
 #include <cstdio>
 
 namespace tilvora {
@@ -39,7 +43,16 @@ void ScreenFlow::LeaveMainMenu() { notBuiltYet("leave main menu"); }
 
 // ---- Play screen (play owner).
 
-void ScreenFlow::OpenPlayScreen(int, int, int) { notBuiltYet("play"); }
+void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
+{
+    if (!GameCatalogue().GetPuzzleInfo(mode, set, puzzle)) {
+        std::fprintf(stderr, "No puzzle %d of set %d of mode %d to play\n", puzzle, set, mode);
+        return;
+    }
+    auto* screen = new PlayPuzzleMenu(mode, set, puzzle);
+    screen->wantsTransition = true;  // the default screen transition
+    CurrentMenuHost().ShowMenu(screen);
+}
 
 // ---- Level end screens (selection owner).
 
