@@ -222,6 +222,8 @@ def localization_xml(layout, catalogue):
         out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for (s, p), value in texts.INTRO_TIPS:
         out.append('  <id tag="intro_%d_%d_text" value="%s"/>' % (s, p, xml_escape(value)))
+    for key, value in texts.FRONT_TEXTS:
+        out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for (mode, entry) in all_sets(layout):
         name = entry["name"]
         title, short = texts.SET_TITLES[name]
