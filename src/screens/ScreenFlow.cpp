@@ -3,6 +3,8 @@
 #include "screens/ScreenFlow.h"
 
 #include "puzzle/PuzzleCatalogue.h"
+#include "screens/LevelIntroMenu.h"
+#include "screens/LevelStatusMenu.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "script/MenuHost.h"
 
@@ -56,11 +58,17 @@ void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
 
 // ---- Level end screens (selection owner).
 
-void ScreenFlow::OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) { notBuiltYet("level complete"); }
+void ScreenFlow::OpenLevelComplete(const PuzzleResult& result, PlayArtGrid* art, bool firstCompletion)
+{
+    CurrentMenuHost().ShowMenu(new LevelCompleteMenu(result, art, firstCompletion));
+}
 
-void ScreenFlow::OpenLevelFail(const PuzzleResult&) { notBuiltYet("level fail"); }
+void ScreenFlow::OpenLevelFail(const PuzzleResult& result) { CurrentMenuHost().ShowMenu(new LevelFailMenu(result)); }
 
-void ScreenFlow::OpenLevelIntro(int, int, int) { notBuiltYet("level intro"); }
+void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
+{
+    CurrentMenuHost().ShowMenu(new LevelIntroMenu(mode, set, puzzle));
+}
 
 // ---- Selection screens (selection owner).
 
@@ -93,5 +101,9 @@ void ScreenFlow::OpenConfirmPuzzleSelect(int, int, Menu*) { notBuiltYet("confirm
 void ScreenFlow::OpenConfirmQuit() { notBuiltYet("confirm quit"); }
 
 void ScreenFlow::OpenConfirmTutorial() { notBuiltYet("confirm tutorial"); }
+
+// ---- Background loading (application owner).
+
+void ScreenFlow::SetThrottled(bool) {}
 
 }  // namespace tilvora
