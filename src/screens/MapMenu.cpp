@@ -16,9 +16,16 @@ namespace tilvora {
 
 namespace {
 
-// A picture of its own for the map, whatever becomes of the given one.
+// A picture of its own for the map, whatever becomes of the given one:
+// the pixels of a picture that has them, else a drawing of it.
 std::unique_ptr<ImageSurface> copyOf(Image& image)
 {
+    if (auto* surface = dynamic_cast<ImageSurface*>(&image); surface && surface->HasDirectPixels()) {
+        auto copy = std::make_unique<ImageSurface>();
+        copy->SetPixels(false, surface->GetPixels(), surface->GetBitsWidth(), surface->GetBitsHeight());
+        copy->premultiplied = surface->premultiplied;
+        return copy;
+    }
     auto copy = std::make_unique<ImageSurface>(true);
     copy->Resize(image.GetWidth(), image.GetHeight());
     Graphics graphics(copy.get());

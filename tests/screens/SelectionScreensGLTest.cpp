@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace tilvora;
 using namespace tilvora::test;
@@ -45,6 +47,24 @@ public:
 // The game's data on a real device, one screen at a time.
 class DataStage {
 public:
+    // Pictures of the screen for transitions and the screens that keep one.
+    class PictureHost : public MenuHost {
+    public:
+        explicit PictureHost(DataStage& stage) : stage_(stage) {}
+        Image* CaptureScreen() override
+        {
+            std::vector<std::uint32_t> pixels = stage_.draw();
+            if (pixels.empty())
+                return nullptr;
+            auto* picture = new ImageSurface();
+            picture->SetPixels(false, pixels.data(), kWidth, kHeight);
+            return picture;
+        }
+
+    private:
+        DataStage& stage_;
+    };
+
     DataStage()
     {
         std::filesystem::path data = std::filesystem::path(TILVORA_SOURCE_DIR) / "data";
@@ -112,6 +132,17 @@ public:
     // Draws the screen, writes it as NAME.png and answers its pixels.
     std::vector<std::uint32_t> Shoot(const std::string& name)
     {
+        std::vector<std::uint32_t> pixels = draw();
+        if (pixels.empty())
+            return pixels;
+        const std::filesystem::path folder = std::filesystem::path(TILVORA_BINARY_DIR) / "screen_shots";
+        std::filesystem::create_directories(folder);
+        WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight);
+        return pixels;
+    }
+
+    std::vector<std::uint32_t> draw()
+    {
         ImageSurface* screen = display_.GetDrawBuffer();
         manager_.SetScreenImage(screen);
         manager_.MarkAllDirty();
@@ -120,9 +151,6 @@ public:
         if (!screen || !screen->GetRenderSurface() ||
             !display_.ReadSurface(*screen->GetRenderSurface(), pixels, kWidth, kHeight))
             return {};
-        const std::filesystem::path folder = std::filesystem::path(TILVORA_BINARY_DIR) / "screen_shots";
-        std::filesystem::create_directories(folder);
-        WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight);
         return pixels;
     }
 
@@ -144,7 +172,7 @@ private:
     DataHost host_;
     TestApplication application_;
     WidgetManager manager_{&application_};
-    MenuHost menuHost_;
+    PictureHost menuHost_{*this};
 };
 
 // How many pixels of the rectangle differ from its top-left pixel.
@@ -198,6 +226,18 @@ TEST(SelectionScreensGL, ScreensDrawTheirPiecesWithTheGamesData)
                             static_cast<int>(panel->GetY()) + panel->GetHeight() / 2 - 50, 100, 100),
                   500);
         (void)open;
+        // Back to the map from the set: the map animates from this picture.
+        std::unique_ptr<Image> picture(CurrentMenuHost().CaptureScreen());
+        menu->AnimationSignal(menu->GetId(), "world_map");
+        ASSERT_EQ(stage.flow.calls, std::vector<std::string>{"map picture"});
+        stage.flow.calls.clear();
+        stage.CloseAll();
+        CurrentMenuHost().ShowMenu(new MapMenu(picture.get(), "farmyard"));
+        stage.Ticks(2);
+        stage.Shoot("map_from_set_start");
+        stage.Ticks(18);
+        stage.Ticks(280);
+        stage.Shoot("map_from_set");
         stage.CloseAll();
     }
     {
@@ -234,11 +274,19 @@ TEST(SelectionScreensGL, ScreensDrawTheirPiecesWithTheGamesData)
         stage.CloseAll();
     }
     {
-        auto* loading = new SetLoadingMenu(-1);
-        CurrentMenuHost().ShowMenu(loading);
+        CurrentMenuHost().ShowMenu(new MapMenu(nullptr, ""));
         stage.Ticks(100);
+        CurrentMenuHost().ShowMenu(new SetLoadingMenu(-1));
+        stage.Ticks(20);
+        EXPECT_FALSE(stage.Shoot("set_loading_start").empty());
+        stage.Ticks(80);
         EXPECT_FALSE(stage.Shoot("set_loading").empty());
-        loading->WaitForLoading();
+        // Its script done and the set in, the loading screen opens the selection and goes.
+        for (int i = 0; i < 500 && stage.flow.calls.empty(); ++i) {
+            stage.Ticks(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(stage.flow.calls, std::vector<std::string>{"select 0 1 -1 0"});
         stage.CloseAll();
     }
 }
