@@ -93,6 +93,11 @@ PuzzleSelectMenu::PuzzleSelectMenu(int mode, int set, int justPlayed, bool defau
     const PuzzleCatalogue& catalogue = GameCatalogue();
     PlayerState* player = CurrentPlayer();
     const std::string name = setName();
+    // A set or puzzle the catalogue does not have (a hand-edited profile)
+    // gets no progress records made up for it.
+    const bool setExists = set_ >= 0 && set_ < catalogue.GetPuzzleSetCount(mode_);
+    if (!catalogue.GetPuzzleInfo(mode_, set_, justPlayed_))
+        justPlayed_ = -1;
 
     // 1. Background and set picture.
     AddWidget(new DynamicWidget(0.0f, 0.0f, tilvora::GetImage("bg_puzzleselect"), 1.0f));
@@ -136,7 +141,7 @@ PuzzleSelectMenu::PuzzleSelectMenu(int mode, int set, int justPlayed, bool defau
     AddWidget(stars_);
 
     // 6. Opening the set.
-    if (player)
+    if (player && setExists)
         player->OpenPuzzleSelect(catalogue, mode_, set_);
     const SetProgress* record = player ? player->FindSet(mode_, set_) : nullptr;
     openCount_ = set_ < catalogue.GetSetCount(mode_) ? (record ? record->unlock : 0)

@@ -517,3 +517,20 @@ TEST(SelectionScreens, SelectionLoadsItsSetPictureWhenNoLoadingScreenDid)
     stage.Show(new PuzzleSelectMenu(0, 2, -1, false));
     EXPECT_NE(GetImage("set002_select"), nullptr);
 }
+
+TEST(SelectionScreens, SetsOutsideTheTablesShowAnEmptySelection)
+{
+    // A hand-edited profile may name a set that does not exist.
+    for (int set : {4, 12, -1}) {
+        SelectStage stage;
+        stage.player.currentCountry = set;
+        const std::size_t records = stage.player.progress[0].size();
+        auto* menu = stage.Show(new PuzzleSelectMenu(0, set, 3, false));
+        EXPECT_EQ(stage.player.progress[0].size(), records) << set;
+        EXPECT_TRUE(menu->Icons().empty()) << set;
+        EXPECT_EQ(menu->Flash(), nullptr) << set;
+        EXPECT_EQ(menu->PreviewIndex(), -1) << set;
+        menu->AnimationSignal(menu->GetId(), "world_map");
+        EXPECT_EQ(stage.flow.calls, std::vector<std::string>{"map none"}) << set;
+    }
+}
