@@ -14,6 +14,7 @@ namespace tilvora {
 class Image;
 class Menu;
 class PlayArtGrid;
+class PlayerSelectMenu;
 class ProfileManager;
 
 // The results a finished puzzle hands to its level end screen.
@@ -72,6 +73,9 @@ public:
     virtual void OpenConfirmPuzzleSelect(int mode, int set, Menu* covered);
     virtual void OpenConfirmQuit();
     virtual void OpenConfirmTutorial();
+
+    // ---- Front end: deleting the player of the asking selection's slot.
+    virtual void OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker);
 };
 
 // The installed flow (never null: the game's own when none is installed).
