@@ -63,11 +63,35 @@ EnterNameMenu::EnterNameMenu(std::function<void()> nameEntered)
     AddWidget(button_);
 }
 
-void EnterNameMenu::AddedToManager(WidgetManager* newManager)
+bool EnterNameMenu::focusEdit()
 {
-    Menu::AddedToManager(newManager);
-    if (GetManager() && !IsRemoveRequested())
-        GetManager()->SetFocus(edit_);
+    WidgetManager* manager = GetManager();
+    if (!manager || !HasFocus() || edit_->GetManager() != manager)
+        return false;
+    manager->SetFocus(edit_);
+    return true;
+}
+
+void EnterNameMenu::Update()
+{
+    DynamicWidget::Update();
+    focusEdit();
+}
+
+void EnterNameMenu::KeyChar(int character)
+{
+    if (focusEdit())
+        edit_->KeyChar(character);
+    else
+        Menu::KeyChar(character);
+}
+
+void EnterNameMenu::KeyDown(int key)
+{
+    if (focusEdit())
+        edit_->KeyDown(key);
+    else
+        Menu::KeyDown(key);
 }
 
 bool EnterNameMenu::SubmitName()

@@ -26,7 +26,11 @@ public:
     EditWidget* GetEdit() const { return edit_; }
     ButtonWidget* GetButton() const { return button_; }
 
-    void AddedToManager(WidgetManager* newManager) override;
+    // The field takes the keyboard focus the menu is given (it is attached
+    // after the menu, so at the first update or key).
+    void Update() override;
+    void KeyChar(int character) override;
+    void KeyDown(int key) override;
     void ButtonDepressed(int id) override;
 
     // EditListener: the rule of profile names; Enter presses the button.
@@ -39,6 +43,8 @@ protected:
     void drawImage(Graphics& graphics) override;
 
 private:
+    bool focusEdit();
+
     std::function<void()> nameEntered_;
     EditWidget* edit_ = nullptr;
     ButtonWidget* button_ = nullptr;
