@@ -6,8 +6,9 @@
 #include "render/Assets.h"
 #include "render/Fonts.h"
 #include "render/Graphics.h"
-#include "screens/FrontButton.h"
+#include "screens/ScreenButtons.h"
 #include "screens/ScreenFlow.h"
+#include "script/ButtonWidget.h"
 #include "script/Constants.h"
 #include "script/ScriptHost.h"
 #include "widgets/WidgetManager.h"
@@ -57,7 +58,7 @@ EnterNameMenu::EnterNameMenu(std::function<void()> nameEntered)
     edit_->SetColor(EditWidget::SelectedText, white);
     AddWidget(edit_);
 
-    button_ = NewFrontButton("enter_name_btn", this);
+    button_ = NewNamedButton("enter_name_btn", 0, 0, this);
     button_->Move(250 - static_cast<float>(button_->GetWidth()) / 2,
                   82 - static_cast<float>(button_->GetHeight()) / 2);
     AddWidget(button_);

@@ -3,7 +3,7 @@
 
 #include "puzzle/PlayerState.h"
 #include "screens/ScreenFlow.h"
-#include "script/Transition.h"
+#include "screens/ScreenTransition.h"
 
 namespace tilvora {
 
@@ -28,9 +28,7 @@ Menu* MainMenu::GetTransition()
 {
     if (!fromMap)
         return InterpreterMenu::GetTransition();
-    // The transition stays above the menu it shows, so it must not pause
-    // when that menu becomes the current one.
-    return new Transition("mainmenu_transition", this, false);
+    return new ScreenTransition(this, "mainmenu_transition");
 }
 
 void MainMenu::DoAction(const std::string& action, const std::string&, int)

@@ -7,8 +7,9 @@
 #include "render/Assets.h"
 #include "render/Fonts.h"
 #include "render/Graphics.h"
-#include "screens/FrontButton.h"
+#include "screens/ScreenButtons.h"
 #include "screens/ScreenFlow.h"
+#include "script/ButtonWidget.h"
 #include "script/Constants.h"
 #include "script/OptionsHost.h"
 #include "script/ScriptAudio.h"
@@ -17,6 +18,12 @@
 namespace tilvora {
 
 namespace {
+
+// Centres the button on x, its top at top.
+void placeButton(ButtonWidget& button, float centreX, float top)
+{
+    button.Move(centreX - static_cast<float>(button.GetWidth()) / 2, top);
+}
 
 // Layout inside the dialog: the two sliders one above the other, then the
 // check boxes in two columns of three (display on the left, play on the
@@ -64,14 +71,14 @@ OptionsMenu::OptionsMenu(const std::string& openedFrom, int modeIndex, int setIn
     numbers_ = newCheckbox(kRightColumn, kFirstRow + 2 * kRowStep, player && player->showNumbers);
 
     const float centre = static_cast<float>(GetWidth()) / 2;
-    closeButton_ = NewFrontButton("button_close", this);
+    closeButton_ = NewNamedButton("button_close", 0, 0, this);
     if (origin == kFromMainMenu) {
-        PlaceButton(*closeButton_, centre, kButtonsTop);
+        placeButton(*closeButton_, centre, kButtonsTop);
     } else {
-        menuButton_ = NewFrontButton("button_menu", this);
-        PlaceButton(*menuButton_, centre - 100, kButtonsTop);
+        menuButton_ = NewNamedButton("button_menu", 0, 0, this);
+        placeButton(*menuButton_, centre - 100, kButtonsTop);
         AddWidget(menuButton_);
-        PlaceButton(*closeButton_, centre + 110, kButtonsTop);
+        placeButton(*closeButton_, centre + 110, kButtonsTop);
     }
     AddWidget(closeButton_);
 }
@@ -90,8 +97,8 @@ ButtonWidget* OptionsMenu::AddPuzzleSelectButton(const std::string& name, float 
 {
     if (puzzleSelectButton_)
         return puzzleSelectButton_;
-    puzzleSelectButton_ = NewFrontButton(name, this);
-    PlaceButton(*puzzleSelectButton_, centreX, kButtonsTop);
+    puzzleSelectButton_ = NewNamedButton(name, 0, 0, this);
+    placeButton(*puzzleSelectButton_, centreX, kButtonsTop);
     AddWidget(puzzleSelectButton_);
     return puzzleSelectButton_;
 }

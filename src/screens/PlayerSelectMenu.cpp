@@ -6,7 +6,7 @@
 #include "render/Assets.h"
 #include "render/Fonts.h"
 #include "render/Graphics.h"
-#include "screens/FrontButton.h"
+#include "screens/ScreenButtons.h"
 #include "screens/ScreenFlow.h"
 #include "script/Constants.h"
 #include "script/ScriptHost.h"
@@ -15,6 +15,12 @@
 namespace tilvora {
 
 namespace {
+
+// Centres the button on x, its top at top.
+void placeButton(ButtonWidget& button, float centreX, float top)
+{
+    button.Move(centreX - static_cast<float>(button.GetWidth()) / 2, top);
+}
 
 constexpr float kButtonsTop = 590;
 constexpr float kOkButtonGap = 30;
@@ -127,7 +133,7 @@ PlayerSelectMenu::PlayerSelectMenu() : Menu(tilvora::GetImage("TitleBackground")
         AddWidget(slot);
         slots_[i] = slot;
 
-        ButtonWidget* ok = NewFrontButton("profile_ok_btn", this);
+        ButtonWidget* ok = NewNamedButton("profile_ok_btn", 0, 0, this);
         ok->Move(slot->GetX() + static_cast<float>(slot->GetWidth()) + kOkButtonGap,
                  slotTop + static_cast<float>(slot->GetHeight() - ok->GetHeight()) / 2);
         ok->SetVisible(false);
@@ -150,8 +156,8 @@ PlayerSelectMenu::PlayerSelectMenu() : Menu(tilvora::GetImage("TitleBackground")
 
 ButtonWidget* PlayerSelectMenu::newButton(const std::string& name, float centreX, float top)
 {
-    ButtonWidget* button = NewFrontButton(name, this);
-    PlaceButton(*button, centreX, top);
+    ButtonWidget* button = NewNamedButton(name, 0, 0, this);
+    placeButton(*button, centreX, top);
     AddWidget(button);
     return button;
 }

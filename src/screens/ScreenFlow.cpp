@@ -2,9 +2,13 @@
 // owners keep their part of this file.
 #include "screens/ScreenFlow.h"
 
+#include "puzzle/PuzzleCatalogue.h"
 #include "screens/ConfirmMenus.h"
 #include "screens/InfoMenus.h"
+#include "screens/LevelIntroMenu.h"
+#include "screens/LevelStatusMenu.h"
 #include "screens/OptionsMenu.h"
+#include "screens/PlayPuzzleMenu.h"
 #include "screens/PlayerSelectMenu.h"
 #include "screens/StoryMenus.h"
 #include "script/MenuHost.h"
@@ -46,15 +50,30 @@ void ScreenFlow::LeaveMainMenu() { notBuiltYet("leave main menu"); }
 
 // ---- Play screen (play owner).
 
-void ScreenFlow::OpenPlayScreen(int, int, int) { notBuiltYet("play"); }
+void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
+{
+    if (!GameCatalogue().GetPuzzleInfo(mode, set, puzzle)) {
+        std::fprintf(stderr, "No puzzle %d of set %d of mode %d to play\n", puzzle, set, mode);
+        return;
+    }
+    auto* screen = new PlayPuzzleMenu(mode, set, puzzle);
+    screen->wantsTransition = true;  // the default screen transition
+    CurrentMenuHost().ShowMenu(screen);
+}
 
 // ---- Level end screens (selection owner).
 
-void ScreenFlow::OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) { notBuiltYet("level complete"); }
+void ScreenFlow::OpenLevelComplete(const PuzzleResult& result, PlayArtGrid* art, bool firstCompletion)
+{
+    CurrentMenuHost().ShowMenu(new LevelCompleteMenu(result, art, firstCompletion));
+}
 
-void ScreenFlow::OpenLevelFail(const PuzzleResult&) { notBuiltYet("level fail"); }
+void ScreenFlow::OpenLevelFail(const PuzzleResult& result) { CurrentMenuHost().ShowMenu(new LevelFailMenu(result)); }
 
-void ScreenFlow::OpenLevelIntro(int, int, int) { notBuiltYet("level intro"); }
+void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
+{
+    CurrentMenuHost().ShowMenu(new LevelIntroMenu(mode, set, puzzle));
+}
 
 // ---- Selection screens (selection owner).
 
@@ -100,5 +119,9 @@ void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMe
 {
     CurrentMenuHost().ShowMenu(new ConfirmDeleteMenu(playerName, asker));
 }
+
+// ---- Background loading (application owner).
+
+void ScreenFlow::SetThrottled(bool) {}
 
 }  // namespace tilvora

@@ -74,6 +74,10 @@ public:
     virtual void OpenConfirmQuit();
     virtual void OpenConfirmTutorial();
 
+    // ---- Background loading. While a screen loads assets on a thread of
+    // its own the main loop throttles itself; called from that thread.
+    virtual void SetThrottled(bool on);
+
     // ---- Front end: deleting the player of the asking selection's slot.
     virtual void OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker);
 };
