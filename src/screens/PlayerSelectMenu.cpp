@@ -63,6 +63,7 @@ void ProfileNameWidget::showText()
 void ProfileNameWidget::StartEditing()
 {
     editing_ = true;
+    typing_ = empty;
     if (empty)
         name.clear();
     variables.Set("up_frame", ScriptValue(2));
@@ -74,6 +75,7 @@ void ProfileNameWidget::StartEditing()
 void ProfileNameWidget::Deselect()
 {
     editing_ = false;
+    typing_ = false;
     variables.Set("up_frame", ScriptValue(0));
     variables.Set("over_frame", ScriptValue(1));
     PlayStateScript("init");
@@ -91,7 +93,7 @@ void ProfileNameWidget::Clear()
 void ProfileNameWidget::KeyChar(int character)
 {
     // Enter and backspace come as keys.
-    if (!editing_ || character < 32)
+    if (!typing_ || character < 32)
         return;
     const std::string typed = empty ? std::string() : name;
     if (!ProfileNameAccepts(typed, character))
@@ -103,7 +105,7 @@ void ProfileNameWidget::KeyChar(int character)
 
 void ProfileNameWidget::KeyDown(int key)
 {
-    if (!editing_)
+    if (!typing_)
         return;
     if (key == vk::Return) {
         if (owner_)
@@ -201,6 +203,7 @@ void PlayerSelectMenu::AcceptEdit(int index)
         slot->name = trimmed(slot->name);
         slot->empty = slot->name.empty();
     }
+    slot->StopTyping();
     if (index != selected_)
         return;
     RefreshButtons();

@@ -20,8 +20,13 @@ class ProfileNameWidget : public ButtonWidget {
 public:
     ProfileNameWidget(PlayerSelectMenu* owner, int index, const std::string& name);
 
-    // The selected look (cels 2) and "enter_your_name" while empty.
+    // The selected look (cels 2) and "enter_your_name" while empty. Only a
+    // slot that was empty takes typing: a player's name is never retyped,
+    // which would start that player afresh.
     void StartEditing();
+    // The typed name was accepted.
+    void StopTyping() { typing_ = false; }
+    bool IsTyping() const { return typing_; }
     // The normal look; "no_name" when empty.
     void Deselect();
     // Empties the slot (its player was deleted).
@@ -29,6 +34,7 @@ public:
     bool IsEditing() const { return editing_; }
     int GetIndex() const { return index_; }
 
+    bool WantsFocus() override { return typing_; }
     void KeyChar(int character) override;
     void KeyDown(int key) override;
 
@@ -41,6 +47,7 @@ private:
     PlayerSelectMenu* owner_;
     int index_;
     bool editing_ = false;
+    bool typing_ = false;
 };
 
 class PlayerSelectMenu : public Menu {

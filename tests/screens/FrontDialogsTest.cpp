@@ -269,6 +269,32 @@ TEST_F(PlayerSelectFixture, ChoosingASlotAcceptsTheEditOfTheOneBefore)
     EXPECT_TRUE(ButtonsShown(*menu));
 }
 
+TEST_F(PlayerSelectFixture, APlayersNameIsNeverRetyped)
+{
+    // Retyping would give the slot a new name, and a new name a fresh player.
+    PlayerState& ann = NewPlayer("Ann");
+    ann.progress[0][0].unlock = 3;
+    PlayerSelectMenu* menu = Open();
+    ProfileNameWidget* slot = menu->Slot(0);
+    PressSlot(*menu, 0);
+    EXPECT_FALSE(slot->WantsFocus());
+    slot->KeyChar('x');
+    slot->KeyDown(vk::Back);
+    slot->KeyDown(vk::Return);
+    EXPECT_EQ(slot->name, "Ann");
+    EXPECT_EQ(profiles->GetProfile(0).name, "Ann");
+    EXPECT_EQ(profiles->GetProfile(0).state.progress[0][0].unlock, 3);
+
+    // A name just typed and accepted is a player's name too.
+    PressSlot(*menu, 1);
+    EXPECT_TRUE(menu->Slot(1)->WantsFocus());
+    Type(manager, "Bo");
+    Press(manager, vk::Return);
+    menu->Slot(1)->KeyChar('b');
+    EXPECT_EQ(menu->Slot(1)->name, "Bo");
+    EXPECT_FALSE(menu->Slot(1)->WantsFocus());
+}
+
 TEST_F(PlayerSelectFixture, MenuDeleteAndPlayLeadOn)
 {
     NewPlayer("Ann");
