@@ -154,6 +154,14 @@ public:
         return pixels;
     }
 
+    // The mouse moves to (x, y), then one update runs.
+    void PointAt(int x, int y)
+    {
+        if (PointerState* pointer = manager_.GetMousePointer(x, y))
+            manager_.MouseMove(pointer, x, y);
+        Ticks(1);
+    }
+
     void CloseAll()
     {
         manager_.RemoveAllWidgets();
@@ -225,7 +233,11 @@ TEST(SelectionScreensGL, ScreensDrawTheirPiecesWithTheGamesData)
         EXPECT_GT(Variation(pixels, static_cast<int>(panel->GetX()) + panel->GetWidth() / 2 - 50,
                             static_cast<int>(panel->GetY()) + panel->GetHeight() / 2 - 50, 100, 100),
                   500);
-        (void)open;
+        // The mouse on the open puzzle not yet solved.
+        stage.PointAt(static_cast<int>(open->GetX()) + 20, static_cast<int>(open->GetY()) + 20);
+        EXPECT_EQ(menu->PreviewIndex(), 2);
+        stage.Ticks(30);
+        stage.Shoot("puzzle_select_unsolved");
         // Back to the map from the set: the map animates from this picture.
         std::unique_ptr<Image> picture(CurrentMenuHost().CaptureScreen());
         menu->AnimationSignal(menu->GetId(), "world_map");
@@ -248,8 +260,16 @@ TEST(SelectionScreensGL, ScreensDrawTheirPiecesWithTheGamesData)
         stage.CloseAll();
     }
     {
-        CurrentMenuHost().ShowMenu(new SelectSetMenu(1));
+        // The first bonus set open; the mouse on the second, still locked.
+        stage.player.FindSet(1, 0)->unlock = 1;
+        auto* list = new SelectSetMenu(1);
+        CurrentMenuHost().ShowMenu(list);
         stage.Ticks(300);
+        ASSERT_GE(list->SetButtons().size(), 2u);
+        const ButtonWidget* locked = list->SetButtons()[1];
+        stage.PointAt(5, 5);
+        stage.PointAt(static_cast<int>(locked->GetX()) + 10, static_cast<int>(locked->GetY()) + 10);
+        EXPECT_EQ(list->SelectedSet(), 1);
         EXPECT_FALSE(stage.Shoot("select_set").empty());
         stage.CloseAll();
     }

@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include "puzzle/SmallGrid.h"
+#include "render/RenderTestSupport.h"
 #include "screens/MapMenu.h"
 #include "screens/PuzzleSelectMenu.h"
 #include "screens/ScreenTransition.h"
@@ -533,4 +534,31 @@ TEST(SelectionScreens, SetsOutsideTheTablesShowAnEmptySelection)
         menu->AnimationSignal(menu->GetId(), "world_map");
         EXPECT_EQ(stage.flow.calls, std::vector<std::string>{"map none"}) << set;
     }
+}
+
+TEST(SelectionScreens, LoadingScreenTurnsWhiteWhenItsScriptIsDone)
+{
+    SelectStage stage;
+    stage.Library(R"(<animation name="set_loading_menu"><signal message="intro_finished"/><persist/></animation>)");
+    // Until what follows opens, the screen is all white, whatever its objects.
+    stage.player.currentCountry = 1;
+    auto* loading = stage.Show(new SetLoadingMenu(-1));
+    ASSERT_TRUE(loading->IsScriptDone());
+    loading->AddWidget(new DynamicWidget(10, 10, GetImage("ui_Preview"), 1.0f));
+    RecordingTarget target(1024, 768);
+    {
+        Graphics graphics(&target);
+        ModalFlags flags;
+        loading->DrawAll(flags, graphics);
+        graphics.FlushBatch();
+    }
+    ASSERT_EQ(target.calls.size(), 1u);
+    EXPECT_EQ(target.calls[0].op, "FillRect");
+    EXPECT_EQ(target.calls[0].rect.width, 1024);
+    EXPECT_EQ(target.calls[0].rect.height, 768);
+    EXPECT_EQ(target.calls[0].color.red, 255);
+    EXPECT_EQ(target.calls[0].color.green, 255);
+    EXPECT_EQ(target.calls[0].color.blue, 255);
+    EXPECT_EQ(target.calls[0].color.alpha, 255);
+    loading->WaitForLoading();
 }
