@@ -151,6 +151,9 @@ protected:
     {
         app_.reset();
         app_ = std::make_unique<MyGameApp>(Platform(arguments, executable));
+        // The probe below stands in for the screens; tests of the opening
+        // turn them back on.
+        app_->showOpeningScreens = false;
         // The tree owns the probe from here; the application deletes it.
         probe_ = new ProbeWidget;
         app_->GetWidgetManager()->AddWidget(probe_);
