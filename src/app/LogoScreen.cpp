@@ -165,10 +165,11 @@ LogoScreen::LogoScreen(int screenWidth, int screenHeight, std::function<void()> 
     letters_[0]->StartFalling(static_cast<float>(h_ / 2));
 }
 
-void LogoScreen::UpdateF(double fraction)
+void LogoScreen::UpdateFAll(ModalFlags& flags, double fraction)
 {
-    Menu::UpdateF(fraction);
-    if (ended_)
+    // The screen looks at its letters and ball after they have moved.
+    Menu::UpdateFAll(flags, fraction);
+    if (ended_ || IsPaused())
         return;
     for (int i = 0; i + 1 < kLetterCount; ++i) {
         if (!letters_[i]->settled)

@@ -76,7 +76,7 @@ public:
     LogoScreen(int screenWidth, int screenHeight, std::function<void()> onEnd,
                std::function<void(const std::string&)> playSound);
 
-    void UpdateF(double fraction) override;
+    void UpdateFAll(ModalFlags& flags, double fraction) override;
     void Update() override;
     void Draw(Graphics& graphics) override;
     void MouseDown(float mouseX, float mouseY, int code) override;
