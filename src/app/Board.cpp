@@ -11,6 +11,7 @@
 #include "screens/ScreenFlow.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace tilvora {
 
@@ -29,7 +30,8 @@ void AdvancePlayClock(BasicPlayerState& player)
     if (player.minutes < 60)
         return;
     player.minutes = 0;
-    player.hours += 1;
+    if (player.hours < std::numeric_limits<int>::max())  // a hand-edited profile may hold anything
+        player.hours += 1;
 }
 
 std::string PlayTimeLine(const BasicPlayerState& player)

@@ -33,6 +33,12 @@ MyGameApp::~MyGameApp()
     // screen saver.
     if (saveOnExit && !screenSaverMode && loadingDone && profiles_)
         profiles_->SaveProfiles();
+    // Menus may still point at the players; they go before the list.
+    while (!dialogs_.empty())
+        CloseDialog(dialogs_.begin()->first);
+    updateDepth = 0;
+    while (PendingDeletions() > 0)
+        FlushDeletions();
     if (GetFlowApplication() == this)
         SetFlowApplication(nullptr);
     SetScriptHost(nullptr);
@@ -61,6 +67,16 @@ void MyGameApp::CreateBoard()
     if (board)
         return;
     titleScreen = nullptr;
+    // A list whose selection named no player (a hand-edited file) goes on
+    // with its first player.
+    if (ProfileManager* profiles = GetProfiles(); profiles && !profiles->GetCurrentProfile()) {
+        for (int index = 0; index < profiles->GetProfileCount(); ++index) {
+            if (!profiles->GetProfile(index).name.empty()) {
+                profiles->SelectProfile(index);
+                break;
+            }
+        }
+    }
     ReleaseIntroAssets();
     board = new MyBoard(*this);
     GetWidgetManager()->AddWidget(board);

@@ -14,6 +14,7 @@
 #include "script/Menu.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,7 @@ TEST_F(GameFlowTest, thePlayClockCarriesHundredthsIntoMinutesAndMinutesIntoHours
         {0, 58, 5999, 0, 59, 0},
         {0, 59, 5999, 1, 0, 0},
         {7, 59, 5999, 8, 0, 0},
+        {std::numeric_limits<int>::max(), 59, 5999, std::numeric_limits<int>::max(), 0, 0},
     };
     for (const auto& c : cases) {
         BasicPlayerState player;
@@ -338,6 +340,81 @@ TEST_F(GameFlowTest, withAPlayerThePlayButtonOpensTheBoardAtOnce)
     EXPECT_EQ(flow.calls, (std::vector<std::string>{"main-menu"}));
     EXPECT_NE(app.board, nullptr);
     EXPECT_EQ(app.titleScreen, nullptr);
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(GameFlowTest, aDamagedOldOrAbsurdProfileListStartsKeepsItsRecordsAndLetsThePlayerGoOn)
+{
+    const std::string puzzles = "<puzzle completed=\"1\" best-time=\"40\" without-hints=\"1\" without-mistakes=\"0\"/>";
+    const std::string fiveSets = "<set unlock=\"7\" introduced=\"1\">" + puzzles + puzzles + puzzles + puzzles +
+                                 puzzles + puzzles + puzzles + "</set>";
+    const struct Case {
+        const char* what;
+        std::string file;
+        bool damaged;
+        const char* expectedCall;  // where "play" on the main menu leads
+    } cases[] = {
+        {"cut short", "<profiles selected=\"0\"><profile name=\"Ada\"><state current-country=\"0\"><mode>"
+                      "<set unlock=\"2\" introduced=\"1\">" + puzzles + "<puzzle compl",
+         true, "set-loading 1"},
+        {"from an older data set: more sets and puzzles than there are",
+         "<profiles selected=\"0\"><profile name=\"Bo\"><state current-country=\"4\" current-mode=\"0\"><mode>" +
+             fiveSets + fiveSets + fiveSets + fiveSets + fiveSets + "</mode><mode>" + fiveSets +
+             "</mode></state></profile></profiles>",
+         false, "set-loading -1"},
+        {"written by hand with absurd values",
+         "<profiles selected=\"42\"><profile name=\"\"/><profile name=\"Cy\"><state current-country=\"-7\" "
+         "current-mode=\"9\" hours=\"-3\" minutes=\"999\" centiseconds=\"123456\"><mode><set unlock=\"-5\" "
+         "introduced=\"1\"><puzzle best-time=\"-1\"/></set><set unlock=\"99999\"/></mode></state></profile>"
+         "</profiles>",
+         false, "set-loading -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePuzzleFiles(GameFolder());
+        const std::string path = DataFolder() + "profiles.xml";
+        std::filesystem::remove(path + ".damaged");
+        WriteText(path, c.file);
+        MyGameApp& app = MakeApp();
+        app.showOpeningScreens = true;
+        app.showCompanyLogo = false;
+        app.Init();
+        app.BeginRun();
+        RunUntilLoaded();
+        ASSERT_NE(app.GetProfiles(), nullptr);
+        EXPECT_EQ(app.GetProfiles()->GetUsedProfileCount(), 1);
+        auto* title = dynamic_cast<MyTitleScreen*>(app.titleScreen);
+        ASSERT_NE(title, nullptr);
+        flow.calls.clear();
+        title->Play();
+        ASSERT_NE(app.board, nullptr);
+        ASSERT_NE(CurrentPlayer(), nullptr);  // the one player is the current one
+        for (int i = 0; i < 200; ++i)
+            app.TickFrame();
+        ScreenFlow().LeaveMainMenu();
+        EXPECT_EQ(flow.calls, (std::vector<std::string>{"main-menu", c.expectedCall}));
+        app.Quit();
+        app_.reset();
+
+        const std::string written = ReadText(path);
+        ProfileManager reread(GameCatalogue(), DataFolder(), nullptr, written);
+        EXPECT_FALSE(reread.WasDamagedOnLoad());
+        EXPECT_EQ(reread.GetUsedProfileCount(), 1);
+        if (c.damaged) {
+            EXPECT_EQ(ReadText(path + ".damaged"), c.file);
+        } else {
+            EXPECT_GE(CountOf(written, "<set "), CountOf(c.file, "<set "));
+            EXPECT_GE(CountOf(written, "<puzzle "), CountOf(c.file, "<puzzle "));
+        }
+        EXPECT_NE(ReadText(SettingsPath()).find("in-progress=\"0\""), std::string::npos);
+    }
 }
 
 TEST_F(GameFlowTest, theLoadingBarShowsWholePixelsOfTheProgressWithinTheBar)
