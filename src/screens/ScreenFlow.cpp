@@ -5,6 +5,8 @@
 #include "puzzle/PlayerState.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
+#include "screens/PlayPuzzleMenu.h"
+#include "script/MenuHost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +88,16 @@ void ScreenFlow::LeaveMainMenu()
 
 // ---- Play screen (play owner).
 
-void ScreenFlow::OpenPlayScreen(int, int, int) { notBuiltYet("play"); }
+void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
+{
+    if (!GameCatalogue().GetPuzzleInfo(mode, set, puzzle)) {
+        std::fprintf(stderr, "No puzzle %d of set %d of mode %d to play\n", puzzle, set, mode);
+        return;
+    }
+    auto* screen = new PlayPuzzleMenu(mode, set, puzzle);
+    screen->wantsTransition = true;  // the default screen transition
+    CurrentMenuHost().ShowMenu(screen);
+}
 
 // ---- Level end screens (selection owner).
 
