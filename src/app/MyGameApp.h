@@ -44,6 +44,7 @@ public:
     // FlowApplication.
     ProfileManager* FlowProfiles() override { return GetProfiles(); }
     void FlowQuit() override { Quit(); }
+    void FlowThrottle(bool on) override { throttled = on; }
 
     bool saveOnExit = true;  // the profiles are written once more at exit
 

@@ -9,6 +9,7 @@
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "screens/PlayHud.h"
+#include "screens/ScreenButtons.h"
 #include "screens/ScreenFlow.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
@@ -33,9 +34,12 @@ constexpr int kCursorPriority = 20;
 constexpr double kMusicFadeOutSpeed = 0.004;
 constexpr double kMusicFadeInSpeed = 0.002;
 
+// A named button (its caption the localised name) or, for a tool, the
+// picture alone; centred horizontally on the point, its top at it.
 ButtonWidget* CentredButton(const std::string& name, float centreX, float top, bool withCaption)
 {
-    auto* button = new ButtonWidget(centreX, top, name, withCaption ? name : std::string(), withCaption);
+    ButtonWidget* button = withCaption ? NewNamedButton(name, centreX, top, nullptr)
+                                       : new ButtonWidget(centreX, top, name, std::string(), false);
     button->Move(centreX - button->GetWidth() / 2.0f, top);
     return button;
 }
@@ -351,8 +355,6 @@ void PlayPuzzleMenu::flatten(const std::vector<Widget*>& widgets)
 void PlayPuzzleMenu::Update()
 {
     DynamicWidget::Update();
-    if (waitState == kWaitForNumbers && (!board_ || !board_->IsDisabled()))
-        Step(true);
     if (state_ == Staging && IsDone())
         endStaging();  // a scene script that was empty from the start
     if (board_ && state_ <= Playing) {
@@ -379,6 +381,9 @@ void PlayPuzzleMenu::Update()
     default:
         break;
     }
+    // Last, so that play starting here has its first update next time.
+    if (waitState == kWaitForNumbers && (!board_ || !board_->IsDisabled()))
+        Step(true);
     updateCursor();
 }
 

@@ -5,6 +5,8 @@
 #include "puzzle/PlayerState.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
+#include "screens/LevelIntroMenu.h"
+#include "screens/LevelStatusMenu.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "script/MenuHost.h"
 
@@ -101,11 +103,17 @@ void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
 
 // ---- Level end screens (selection owner).
 
-void ScreenFlow::OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) { notBuiltYet("level complete"); }
+void ScreenFlow::OpenLevelComplete(const PuzzleResult& result, PlayArtGrid* art, bool firstCompletion)
+{
+    CurrentMenuHost().ShowMenu(new LevelCompleteMenu(result, art, firstCompletion));
+}
 
-void ScreenFlow::OpenLevelFail(const PuzzleResult&) { notBuiltYet("level fail"); }
+void ScreenFlow::OpenLevelFail(const PuzzleResult& result) { CurrentMenuHost().ShowMenu(new LevelFailMenu(result)); }
 
-void ScreenFlow::OpenLevelIntro(int, int, int) { notBuiltYet("level intro"); }
+void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
+{
+    CurrentMenuHost().ShowMenu(new LevelIntroMenu(mode, set, puzzle));
+}
 
 // ---- Selection screens (selection owner).
 
@@ -142,5 +150,13 @@ void ScreenFlow::OpenConfirmTutorial() { notBuiltYet("confirm tutorial"); }
 // ---- Opening (front-end owner builds the name entry).
 
 void ScreenFlow::OpenEnterName(std::function<void()>) { notBuiltYet("enter name"); }
+
+// ---- Background loading (application owner).
+
+void ScreenFlow::SetThrottled(bool on)
+{
+    if (flowApplication)
+        flowApplication->FlowThrottle(on);
+}
 
 }  // namespace tilvora

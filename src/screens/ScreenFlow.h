@@ -78,6 +78,10 @@ public:
     // The first player's name entry over the title screen; onNamed runs once
     // the player exists (the game board follows).
     virtual void OpenEnterName(std::function<void()> onNamed);
+
+    // ---- Background loading. While a screen loads assets on a thread of
+    // its own the main loop throttles itself; called from that thread.
+    virtual void SetThrottled(bool on);
 };
 
 // The installed flow (never null: the game's own when none is installed).
@@ -92,6 +96,8 @@ public:
     virtual ~FlowApplication() = default;
     virtual ProfileManager* FlowProfiles() = 0;
     virtual void FlowQuit() = 0;
+    // The main loop throttles itself while on (any thread may call).
+    virtual void FlowThrottle(bool on) = 0;
 };
 void SetFlowApplication(FlowApplication* application);  // not owned
 FlowApplication* GetFlowApplication();
