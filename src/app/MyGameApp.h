@@ -34,8 +34,9 @@ public:
     // The game's developer codes; any other word goes to the engine's.
     void OnTypedWord(const std::string& word) override;
 
-    // The profile list, once the loading thread has read it (nullptr before).
-    ProfileManager* GetProfiles() const { return loadingDone ? profiles_.get() : nullptr; }
+    // The profile list, once the loading thread has read it (nullptr before;
+    // without a loading thread, once its work has run).
+    ProfileManager* GetProfiles() const { return loadingDone || !loadingStarted ? profiles_.get() : nullptr; }
 
     // ProfileHost: the selected player's name becomes the application's.
     void SetPlayerName(const std::string& name) override { GameApp::SetPlayerName(name); }
