@@ -29,13 +29,13 @@ void placeButton(ButtonWidget& button, float centreX, float top)
 // check boxes in two columns of three (display on the left, play on the
 // right), the buttons on one row.
 constexpr float kSliderLeft = 150;
-constexpr float kMusicTop = 95;
-constexpr float kSoundTop = 155;
+constexpr float kMusicTop = 110;
+constexpr float kSoundTop = 170;
 constexpr float kIconGap = 50;
 constexpr float kIconRise = 6;
 constexpr float kLeftColumn = 50;
 constexpr float kRightColumn = 300;
-constexpr float kFirstRow = 230;
+constexpr float kFirstRow = 250;
 constexpr float kRowStep = 60;
 constexpr int kLabelGap = 5;
 constexpr int kLabelDrop = 22;
