@@ -805,6 +805,17 @@ def menu_assets():
         declare(g, "images/ui", name, sheet([stars[2 * i], stars[2 * i + 1]]), cols=2)
 
 
+def front_assets():
+    """Plates of the front end: the main menu's buttons, its player link and
+    the page turners of the tips, credits and story letters. White captions
+    are drawn over them by the code, so each keeps caption contrast."""
+    g = "game"
+    declare(g, "images/ui", "main_menu_btn", caption_plate_sheet(300, 54, TEAL), cols=STATE_COUNT)
+    declare(g, "images/ui", "main_link_btn", caption_plate_sheet(240, 40, INK_SOFT), cols=STATE_COUNT)
+    declare(g, "images/ui", "page_next_btn", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+    declare(g, "images/ui", "page_back_btn", caption_plate_sheet(160, 46, INK_SOFT), cols=STATE_COUNT)
+
+
 def tutorial_picture(kind):
     """A mouse with the button to press lit, and a stroke of cells showing
     what that button does: tiles for the reveal tool, crosses for marks."""
@@ -1276,6 +1287,7 @@ def main():
     art_tiles()
     hud_assets()
     menu_assets()
+    front_assets()
     selection_assets(pictures)
     write_assets_xml()
     print("%d images" % len(DECLS))

@@ -218,6 +218,8 @@ def localization_xml(layout, catalogue):
         out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for key, title, body in texts.NOTICES:
         out.append('  <pair tag="%s" title="%s" text="%s"/>' % (key, xml_escape(title), xml_escape(body)))
+    for key, value in texts.FRONT_TEXTS:
+        out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for (mode, entry) in all_sets(layout):
         name = entry["name"]
         title, short = texts.SET_TITLES[name]

@@ -158,3 +158,78 @@ def constant_groups(layout):
             ("enter_name_highlight_blue", "230"),
         ]),
     ]
+
+
+# The texts of the main menu, the tips, the credits and the story letters:
+# (key, text). Tips and credit pages are numbered from 1; each has a title
+# and a text.
+FRONT_TEXTS = [
+    ("main_play", "Play"),
+    ("main_bonus", "Bonus Puzzles"),
+    ("main_tips", "How to Play"),
+    ("main_options", "Options"),
+    ("main_credits", "Credits"),
+    ("main_quit", "Quit"),
+    ("main_player", "Playing as [player]"),
+    ("main_player_link", "Change player"),
+    ("main_bonus_locked", "Bonus puzzles open as the museum's halls are completed."),
+    ("main_menu_btn", "Menu"),
+    ("main_link_btn", "Change player"),
+    ("page_next_btn", "Next"),
+    ("page_back_btn", "Back"),
+    ("tips_title", "How to Play"),
+    ("tips_page", "Tip %d of 8"),
+    ("tips_1_title", "The numbers"),
+    ("tips_1_text", "The numbers beside each row and above each column tell you how many tiles lie "
+                    "together in that line, in order. 3 1 means three tiles side by side, then at least "
+                    "one empty cell, then a single tile."),
+    ("tips_2_title", "Revealing tiles"),
+    ("tips_2_text", "Hold the left mouse button and drag along a row or a column to reveal tiles. "
+                    "Nothing changes until you let go, so you can still move back."),
+    ("tips_3_title", "Marking empty cells"),
+    ("tips_3_text", "Drag with the right mouse button to mark cells that must stay empty. Marks cost "
+                    "nothing and keep you from revealing those cells by mistake."),
+    ("tips_4_title", "Mistakes"),
+    ("tips_4_text", "Revealing an empty cell or marking a tile is a mistake. When the mistake meter "
+                    "is full, the puzzle is lost and you can try it again."),
+    ("tips_5_title", "Hints"),
+    ("tips_5_text", "Every correct tile charges the hint icons. Click a full icon and it uncovers a "
+                    "few tiles for you."),
+    ("tips_6_title", "Big numbers first"),
+    ("tips_6_text", "Start with the biggest numbers. In a line of 10 cells, a 7 always covers the "
+                    "four cells in the middle, wherever the group begins."),
+    ("tips_7_title", "One-button play"),
+    ("tips_7_text", "In Options you can choose one-button play: the left button then uses the tool "
+                    "you picked, and the right button or the space bar switches tools."),
+    ("tips_8_title", "Your records"),
+    ("tips_8_text", "Every picture remembers your best time, and whether you solved it without "
+                    "hints and without mistakes. Can you earn all three stars?"),
+    ("credits_title", "Credits"),
+    ("credits_version", "Version %s"),
+    ("credits_1_title", "Tilvora 6"),
+    ("credits_1_text", "A picture logic journey[br]made by Brimko"),
+    ("credits_2_title", "Made for this game"),
+    ("credits_2_text", "The puzzles, the program, the pictures, the sounds and the music of Tilvora 6 "
+                       "were made for this game. Every sound and every tune is synthesised; no "
+                       "recording is used."),
+    ("credits_3_title", "Pictures"),
+    ("credits_3_text", "Most puzzle pictures and the subjects of the set pictures come from Noto Color "
+                       "Emoji (Debian package fonts-noto-color-emoji), Copyright 2013-2017 Google Inc., "
+                       "Apache License 2.0; the font itself is under the SIL Open Font License 1.1."),
+    ("credits_4_title", "Fonts"),
+    ("credits_4_text", "DejaVu Sans (fonts-dejavu-core): Copyright (c) 2003 Bitstream, Inc., DejaVu "
+                       "changes in the public domain, Bitstream Vera Fonts licence.[br]Liberation Sans "
+                       "(fonts-liberation2): Copyright (c) 2010 Google Corporation, Copyright (c) 2012 "
+                       "Red Hat, Inc., SIL Open Font License 1.1."),
+    ("credits_5_title", "Built with"),
+    ("credits_5_text", "SDL2, FreeType, fontconfig, libpng, libjpeg, zlib, libogg and libvorbis, "
+                       "mpg123 and libopenmpt. The sound files were encoded with vorbis-tools. Thank "
+                       "you to everyone who makes them."),
+    ("credits_6_title", "Thank you"),
+    ("credits_6_text", "Thank you for playing Tilvora 6!"),
+    ("story_intro_title", "A letter for you"),
+    ("story_final_title", "A last letter"),
+    ("story_signature", "The old keeper of the museum"),
+    ("story_intro_ok", "Let's begin"),
+    ("story_final_ok", "Continue"),
+]

@@ -2,6 +2,12 @@
 // owners keep their part of this file.
 #include "screens/ScreenFlow.h"
 
+#include "puzzle/PuzzleCatalogue.h"
+#include "screens/LevelIntroMenu.h"
+#include "screens/LevelStatusMenu.h"
+#include "screens/PlayPuzzleMenu.h"
+#include "script/MenuHost.h"
+
 #include <cstdio>
 
 namespace tilvora {
@@ -39,15 +45,30 @@ void ScreenFlow::LeaveMainMenu() { notBuiltYet("leave main menu"); }
 
 // ---- Play screen (play owner).
 
-void ScreenFlow::OpenPlayScreen(int, int, int) { notBuiltYet("play"); }
+void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
+{
+    if (!GameCatalogue().GetPuzzleInfo(mode, set, puzzle)) {
+        std::fprintf(stderr, "No puzzle %d of set %d of mode %d to play\n", puzzle, set, mode);
+        return;
+    }
+    auto* screen = new PlayPuzzleMenu(mode, set, puzzle);
+    screen->wantsTransition = true;  // the default screen transition
+    CurrentMenuHost().ShowMenu(screen);
+}
 
 // ---- Level end screens (selection owner).
 
-void ScreenFlow::OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) { notBuiltYet("level complete"); }
+void ScreenFlow::OpenLevelComplete(const PuzzleResult& result, PlayArtGrid* art, bool firstCompletion)
+{
+    CurrentMenuHost().ShowMenu(new LevelCompleteMenu(result, art, firstCompletion));
+}
 
-void ScreenFlow::OpenLevelFail(const PuzzleResult&) { notBuiltYet("level fail"); }
+void ScreenFlow::OpenLevelFail(const PuzzleResult& result) { CurrentMenuHost().ShowMenu(new LevelFailMenu(result)); }
 
-void ScreenFlow::OpenLevelIntro(int, int, int) { notBuiltYet("level intro"); }
+void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
+{
+    CurrentMenuHost().ShowMenu(new LevelIntroMenu(mode, set, puzzle));
+}
 
 // ---- Selection screens (selection owner).
 
@@ -80,5 +101,9 @@ void ScreenFlow::OpenConfirmPuzzleSelect(int, int, Menu*) { notBuiltYet("confirm
 void ScreenFlow::OpenConfirmQuit() { notBuiltYet("confirm quit"); }
 
 void ScreenFlow::OpenConfirmTutorial() { notBuiltYet("confirm tutorial"); }
+
+// ---- Background loading (application owner).
+
+void ScreenFlow::SetThrottled(bool) {}
 
 }  // namespace tilvora

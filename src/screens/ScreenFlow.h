@@ -72,6 +72,10 @@ public:
     virtual void OpenConfirmPuzzleSelect(int mode, int set, Menu* covered);
     virtual void OpenConfirmQuit();
     virtual void OpenConfirmTutorial();
+
+    // ---- Background loading. While a screen loads assets on a thread of
+    // its own the main loop throttles itself; called from that thread.
+    virtual void SetThrottled(bool on);
 };
 
 // The installed flow (never null: the game's own when none is installed).

@@ -1,8 +1,10 @@
-// The shipped animation library against what the code plays by name: the
-// play board's scripts exist and keep their contracts (a cell animation
-// persists, a trail ends, the explosion signals "explode", the play screen's
-// opening shows the board and its numbers), and every image and sound a
-// script names is declared in assets.xml for every board size.
+// The shipped animation library against what the code plays by name: every
+// script a screen, button or board asks for exists and keeps its contract (a
+// cell animation persists, a trail ends, the explosion signals "explode",
+// the play screen's opening shows the board and its numbers), every command
+// is one the interpreter or a screen knows, and every script, image, sound,
+// music, font, text key and constant a script names is in the data set.
+#include "files/Localization.h"
 #include "files/Parser.h"
 #include "script/AnimationLibrary.h"
 #include "script/ScriptEvaluator.h"
@@ -10,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Image and sound names of assets.xml.
+// Image, sound and music names of assets.xml (aliases included).
 class AssetNames final : public Parser {
 public:
     AssetNames() { ParsePropertiesFile("assets.xml"); }
@@ -31,9 +37,59 @@ public:
             images.insert(GetAttribute("name"));
         else if (name == "sound")
             sounds.insert(GetAttribute("name"));
+        else if (name == "music")
+            music.insert(GetAttribute("name"));
+        else if (name == "alias")
+            (HasAttribute("image") ? images : sounds).insert(GetAttribute("name"));
     }
     std::set<std::string> images;
     std::set<std::string> sounds;
+    std::set<std::string> music;
+};
+
+// Font names and aliases of fonts.xml.
+class FontNames final : public Parser {
+public:
+    FontNames() { ParsePropertiesFile("fonts.xml"); }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "font" || name == "alias")
+            fonts.insert(GetAttribute("name"));
+    }
+    std::set<std::string> fonts;
+};
+
+// Constant names of constants.xml.
+class ConstantNames final : public Parser {
+public:
+    ConstantNames() { ParsePropertiesFile("constants.xml"); }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "define")
+            for (const auto& entry : CurrentEvent().attributes)
+                constants.insert(entry.first);
+    }
+    std::set<std::string> constants;
+};
+
+// The names of every script in animations.xml and the files it includes.
+class ScriptNames final : public Parser {
+public:
+    ScriptNames()
+    {
+        files.push_back("animations.xml");
+        for (std::size_t i = 0; i < files.size(); ++i)
+            ParsePropertiesFile(files[i]);
+    }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "include" && std::find(files.begin(), files.end(), GetAttribute("file")) == files.end())
+            files.push_back(GetAttribute("file"));
+        else if (name == "animation")
+            scripts.insert(GetAttribute("name"));
+    }
+    std::vector<std::string> files;
+    std::set<std::string> scripts;
 };
 
 class ShippedLibrary : public ::testing::Test {
@@ -46,11 +102,20 @@ protected:
         AnimationStats library;
         library.LoadAnimations();
         assets = new AssetNames;
+        fonts = new FontNames;
+        constants = new ConstantNames;
+        scripts = new ScriptNames;
+        ClearTexts();
+        MyLocalization texts;
     }
     static void TearDownTestSuite()
     {
         ClearAnimations();
+        ClearTexts();
         delete assets;
+        delete fonts;
+        delete constants;
+        delete scripts;
         fs::current_path(previous);
     }
 
@@ -86,10 +151,16 @@ protected:
 
     static fs::path previous;
     static AssetNames* assets;
+    static FontNames* fonts;
+    static ConstantNames* constants;
+    static ScriptNames* scripts;
 };
 
 fs::path ShippedLibrary::previous;
 AssetNames* ShippedLibrary::assets = nullptr;
+FontNames* ShippedLibrary::fonts = nullptr;
+ConstantNames* ShippedLibrary::constants = nullptr;
+ScriptNames* ShippedLibrary::scripts = nullptr;
 
 const char* const kCellScripts[] = {"tile_solid", "tile_hole", "tile_invalid_hole", "tile_invalid_solid",
                                     "init_hole", "intro_number"};
@@ -160,6 +231,211 @@ TEST_F(ShippedLibrary, everyImageAndSoundAScriptNamesIsDeclared)
                     ++checked;
                 }
             }
+        });
+    }
+    EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+// Scripts the code plays by name, with what each must do: keep running
+// (a persisting cell), or end by itself (an overlay above everything, a
+// transition, a button's state change).
+enum class Ending { Any, Ends };
+struct AskedScript {
+    const char* name;
+    Ending ending;
+};
+const AskedScript kAskedScripts[] = {
+    // buttons of every type without scripts of their own, and the player slots
+    {"button_init", Ending::Ends}, {"button_disabled", Ending::Ends}, {"button_enabled", Ending::Ends},
+    {"button_hover", Ending::Ends}, {"button_leave", Ending::Ends}, {"button_down", Ending::Ends},
+    {"button_up", Ending::Ends}, {"button_refresh", Ending::Ends},
+    // pop-ups and dialogs
+    {"popup_intro", Ending::Ends}, {"popup_outro", Ending::Ends}, {"confirm_menu", Ending::Any},
+    {"notice_menu", Ending::Any},
+    // screen transitions
+    {"transition", Ending::Ends}, {"map_transition", Ending::Ends}, {"map_to_select_transition", Ending::Ends},
+    {"puzzle_select_transition", Ending::Ends}, {"mainmenu_transition", Ending::Ends},
+};
+
+// Every command the interpreter, the object commands and the game's screens
+// answer; anything else in a script would silently do nothing.
+const std::set<std::string> kKnownCommands = {
+    // flow, waiting, variables, sound, layers
+    "if", "unless", "loop", "break", "continue", "call", "load-after", "stop", "signal", "do", "wait", "pause",
+    "persist", "click", "wait-for", "wait-for-animation", "wait-for-animations", "press", "depress", "notice-menu",
+    "define", "define-global", "assign", "assign-global", "undefine", "undefine-global", "define-in", "assign-in",
+    "undefine-in", "sound", "stop-sound", "stop-sounds", "voice", "stop-voice", "stop-voices", "ambience",
+    "stop-ambience", "stop-all-ambience", "play-music", "stop-music", "pause-music", "resume-music",
+    "start-soundloop", "stop-soundloop", "push-layer", "pop-layer", "set-layer", "put-in-front", "put-behind",
+    // objects
+    "add", "add-button", "add-label", "add-rect", "play", "overlay", "play-in", "get-object", "attach", "pick", "set",
+    "analyze", "when-done", "remove", "remove-children", "show", "hide", "enable", "disable", "set-depth",
+    "bring-to-front", "bring-to-back", "merge", "get-point", "batch", "batch-by-depth", "crossfade", "allow-mouse",
+    "update", "mouse-visible", "resize", "replace", "child-image", "cache", "check-pixels", "do-finger",
+    "config-button", "config-label",
+    // appearance and motion
+    "flip", "blend", "cull", "tesselate", "shader", "set-shader-constant", "set-center", "rotation-axis", "set-mask",
+    "mask-rect", "recursive", "flash", "cycle", "cycle-mask", "set-frame", "fade-to-frame", "set-mask-frame", "change",
+    "propel", "bind", "stop-controller", "oscillate", "stop-oscillation", "stop-oscillations", "clamp", "stop-clamp",
+    "stop-clamps", "arc", "circle", "shear",
+    // the game's screens: play, level end, level intro, bonus list, tutorials
+    "init-grid-holes", "add-grid", "add-hud", "show-grid", "enable-grid", "show-numbers", "wait-for-numbers",
+    "add-status-button", "wait-for-art", "checkbox", "set-info", "set-column", "popup", "ok", "reveal", "mark",
+    "do-tiles", "clear-tiles", "set-flash-groups", "highlight", "unhighlight", "reset-timer", "add-link",
+    "remove-link",
+};
+
+// Variables the code hands to scripts before they run (and the button state
+// variables); a bare word naming one of them is a variable, not a name.
+const std::set<std::string> kCodeVariables = {
+    "disabled", "mouse_over", "mouse_down", "button_id", "up_frame", "over_frame", "self", "menu", "screenshot",
+    "title", "text", "ok_text", "cancel_text", "text_font", "lock_bonus", "from_map", "time", "version",
+    "letter_start", "letter_end", "delay", "dim", "x", "y", "frame", "fade_delay", "source_x", "source_y",
+    "target_x", "target_y", "show_sparkles", "meter_x", "meter_y", "progress", "t", "time_ptr",
+};
+
+bool IsBareWord(const std::string& text)
+{
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_.]*");
+    return std::regex_match(text, word);
+}
+
+// Every name a script stores a value under: `define` and pass-through
+// attribute names, and the variables `analyze` and `get-point` fill.
+std::set<std::string> ScriptVariables(const std::vector<ScriptCommand>& commands)
+{
+    std::set<std::string> names;
+    std::function<void(const std::vector<ScriptCommand>&)> walk = [&](const std::vector<ScriptCommand>& list) {
+        for (const ScriptCommand& command : list) {
+            if (command.name == "define" || command.name == "call" || command.name == "play" ||
+                command.name == "play-in" || command.name == "overlay" || command.name == "define-in")
+                for (const auto& entry : command.attributes)
+                    names.insert(entry.first);
+            if (command.name == "analyze" || command.name == "get-point")
+                for (const auto& entry : command.attributes)
+                    names.insert(entry.second);
+            if (command.name == "assign" || command.name == "assign-in")
+                if (const std::string* name = command.FindAttribute("name"))
+                    names.insert(*name);
+            walk(command.children);
+        }
+    };
+    walk(commands);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ShippedLibrary, everyScriptTheCodeAsksForExistsAndEndsWhereItMust)
+{
+    for (const AskedScript& asked : kAskedScripts) {
+        SCOPED_TRACE(asked.name);
+        ASSERT_TRUE(HasAnimation(asked.name));
+        EXPECT_FALSE(FindAnimation(asked.name)->commands.empty());
+        if (asked.ending == Ending::Ends) {
+            for (const char* waitsForEver : {"persist", "click", "press", "depress"})
+                EXPECT_FALSE(Uses(asked.name, waitsForEver)) << waitsForEver;
+        }
+    }
+    // The confirmation's two answers and the notice's one reach the dialog.
+    for (const char* action : {"ok", "close"}) {
+        bool found = false;
+        Walk(FindAnimation("confirm_menu")->commands, [&](const ScriptCommand& command) {
+            const std::string* named = command.FindAttribute("action");
+            found = found || (command.name == "add-button" && named && *named == action);
+        });
+        EXPECT_TRUE(found) << "confirm_menu: no button for " << action;
+    }
+}
+
+TEST_F(ShippedLibrary, everyCommandIsOneTheGameKnows)
+{
+    ASSERT_FALSE(scripts->scripts.empty());
+    for (const std::string& script : scripts->scripts)
+        Walk(FindAnimation(script)->commands, [&](const ScriptCommand& command) {
+            EXPECT_TRUE(kKnownCommands.count(command.name)) << script << ": unknown command " << command.name;
+        });
+}
+
+// Scripts, images, sounds, music, fonts, text keys and constants named by a
+// bare word (not a variable of the script) must be in the data set.
+TEST_F(ShippedLibrary, everyNameAScriptUsesIsInTheDataSet)
+{
+    struct Family {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> uses;  // command ("" any), attribute
+        std::function<bool(const std::string&)> exists;
+    };
+    const std::vector<Family> families = {
+        {"script",
+         {{"call", "animation"}, {"load-after", "animation"}, {"play", "animation"}, {"overlay", "animation"},
+          {"play-in", "animation"}, {"add", "animation"}, {"add-button", "launch"}, {"add-button", "call"},
+          {"add-button", "hover"}, {"add-button", "leave"}},
+         [](const std::string& name) { return HasAnimation(name); }},
+        {"image",
+         {{"add", "image"}, {"replace", "image"}, {"child-image", "image"}, {"set-mask", "image"},
+          {"analyze", "image"}, {"add-button", "type"}},
+         [](const std::string& name) { return assets->images.count(name) > 0; }},
+        {"sound",
+         {{"sound", "name"}, {"stop-sound", "name"}, {"start-soundloop", "name"}, {"stop-soundloop", "name"},
+          {"wait-for", "sound"}, {"", "sound_down"}, {"", "sound_over"}, {"add-button", "sound"},
+          {"", "up_sound"}, {"", "down_sound"}},
+         [](const std::string& name) { return assets->sounds.count(name) > 0; }},
+        {"music",
+         {{"play-music", "name"}, {"stop-music", "name"}, {"wait-for", "music"}},
+         [](const std::string& name) { return assets->music.count(name) > 0; }},
+        {"font",
+         {{"", "font"}, {"", "font_over"}, {"", "font_down"}, {"", "font_disabled"}, {"", "font-over"}},
+         [](const std::string& name) { return fonts->fonts.count(name) > 0; }},
+    };
+    // Texts shown with the localisation lookup on (the default).
+    const std::set<std::pair<std::string, std::string>> shownTexts = {
+        {"add-label", "text"}, {"add-button", "text"}, {"config-label", "text"}, {"config-button", "text"},
+        {"add", "text"}, {"add", "template"}, {"add-link", "text"}, {"add-link", "popup-text"}, {"popup", "text"}};
+    static const std::regex constantCall("constant\\(\\s*([A-Za-z0-9_.]+)\\s*\\)");
+    // Scripts share variables through `call`, so a name stored anywhere in
+    // the library counts as a variable everywhere.
+    std::set<std::string> variables = kCodeVariables;
+    for (const std::string& script : scripts->scripts) {
+        const std::set<std::string> stored = ScriptVariables(FindAnimation(script)->commands);
+        variables.insert(stored.begin(), stored.end());
+    }
+    int checked = 0;
+    for (const std::string& script : scripts->scripts) {
+        const std::vector<ScriptCommand>& commands = FindAnimation(script)->commands;
+        auto named = [&](const std::string* raw) {
+            return raw && IsBareWord(*raw) && !variables.count(*raw) && *raw != "true" && *raw != "false";
+        };
+        Walk(commands, [&](const ScriptCommand& command) {
+            for (const Family& family : families)
+                for (const auto& [commandName, attribute] : family.uses) {
+                    const std::string* raw = command.FindAttribute(attribute);
+                    if ((commandName.empty() || commandName == command.name) && named(raw)) {
+                        EXPECT_TRUE(family.exists(*raw)) << script << ": " << family.what << " " << *raw;
+                        ++checked;
+                    }
+                }
+            const std::string* lookup = command.FindAttribute("lookup");
+            const bool looksUp = !lookup || *lookup == "true";
+            for (const auto& entry : command.attributes)
+                if (looksUp && shownTexts.count({command.name, entry.first}) && named(&entry.second)) {
+                    EXPECT_TRUE(HasText(entry.second)) << script << ": text key " << entry.second;
+                    ++checked;
+                }
+            if (command.name == "notice-menu" && named(command.FindAttribute("text"))) {
+                const std::string& notice = *command.FindAttribute("text");
+                EXPECT_TRUE(HasText(notice + "_title") && HasText(notice + "_text")) << script << ": notice "
+                                                                                       << notice;
+                ++checked;
+            }
+            for (const auto& entry : command.attributes)
+                for (std::sregex_iterator it(entry.second.begin(), entry.second.end(), constantCall), end; it != end;
+                     ++it) {
+                    EXPECT_TRUE(constants->constants.count((*it)[1].str())) << script << ": constant " << (*it)[1];
+                    ++checked;
+                }
         });
     }
     EXPECT_GT(checked, 0);

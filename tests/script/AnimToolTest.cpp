@@ -58,6 +58,14 @@ protected:
         return std::string("--data '") + TILVORA_SOURCE_DIR + "/data' --library lib.xml ";
     }
 
+    // A data folder of the test's own whose library is only the given
+    // scripts, so that the game's pop-up scripts do not take part.
+    std::string withOwnLibrary(const std::string& library)
+    {
+        write("data/properties/animations.xml", "<animations>" + library + "</animations>");
+        return "--data data ";
+    }
+
     std::filesystem::path folder_;
     std::string errors_;
 };
@@ -177,29 +185,29 @@ TEST_F(AnimTool, hostsTheScriptInEachMenuClassWithItsActionsAndItsRemoval)
         <animation name="popup_outro"><pause time="4"/></animation>)x";
     int status = -1;
     // A plain menu hears its actions; nothing closes it.
-    std::string out = run(withGameData(library) + "menu_script --menu Menu --ticks 10", &status);
+    std::string out = run(withOwnLibrary(library) + "menu_script --menu Menu --ticks 10", &status);
     EXPECT_EQ(status, 0) << errors_;
     EXPECT_EQ(out, "0 action hello 1\n2 action close\n2 finished\n");
 
     // A dialog closes on "close": its outro runs, then it is removed.
-    out = run(withGameData(library) + "menu_script --menu DialogMenu --ticks 12 --vars", &status);
+    out = run(withOwnLibrary(library) + "menu_script --menu DialogMenu --ticks 12 --vars", &status);
     EXPECT_EQ(status, 0) << errors_;
     EXPECT_EQ(out, "0 action hello 1\n2 action close\n2 finished\n5 complete\n5 removed\n");
 
     // A confirmation's "ok" closes it at once without an outro script.
-    out = run(withGameData("<animation name=\"confirm_script\"><pause time=\"2\"/><do action=\"ok\"/></animation>") +
+    out = run(withOwnLibrary("<animation name=\"confirm_script\"><pause time=\"2\"/><do action=\"ok\"/></animation>") +
                   "confirm_script --menu ConfirmMenu --ticks 5",
               &status);
     EXPECT_EQ(out, "1 action ok\n1 complete\n1 removed\n1 finished\n");
 
     // A notice takes its texts from the localisation of its name.
-    out = run(withGameData(library) + "notice_script --menu NoticeMenu no_such_notice --ticks 2 --vars", &status);
+    out = run(withOwnLibrary(library) + "notice_script --menu NoticeMenu no_such_notice --ticks 2 --vars", &status);
     EXPECT_EQ(status, 0) << errors_;
     EXPECT_NE(out.find("0 action shown\n"), std::string::npos) << out;
     EXPECT_NE(out.find("var text string \n"), std::string::npos) << out;
     EXPECT_NE(out.find("var text_font string menu\n"), std::string::npos) << out;
 
-    run(withGameData(library) + "menu_script --menu Window", &status);
+    run(withOwnLibrary(library) + "menu_script --menu Window", &status);
     EXPECT_EQ(status, 2);
 }
 
