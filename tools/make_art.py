@@ -602,8 +602,8 @@ def art_tiles():
     declare("game", "images/board", "ArtTiles", img, cols=cols, rows=rows)
 
 
-def hud_assets():
-    g = "game"
+def notepad_page():
+    """A blank page of the HUD's notepad: ruled lines, a margin, binding rings."""
     nw, nh = LAYOUT["image_sizes"]["notepad"]
     img = new(nw, nh)
     body = rounded(nw - 8, nh + 20, rgba(PAPER), RADIUS, rgba(EDGE), 2)
@@ -617,7 +617,12 @@ def hud_assets():
     for x in range(36, nw - 10, 34):
         d.ellipse((x - 6, 4, x + 6, 22), outline=rgba(INK_SOFT), width=3)
         d.ellipse((x - 3, 15, x + 3, 21), fill=rgba(darken(PAPER2, 0.2)))
-    img = drop_shadow(img, (-3, 0), 5, 90)
+    return drop_shadow(img, (-3, 0), 5, 90)
+
+
+def hud_assets():
+    g = "game"
+    img = notepad_page()
     # the two meter areas
     mw, mh = LAYOUT["image_sizes"]["hint_meter_area"]
     hx, hy = const("hint_meter_x", 20), const("hint_meter_y", 150)
@@ -816,6 +821,63 @@ def front_assets():
     declare(g, "images/ui", "page_back_btn", caption_plate_sheet(160, 46, INK_SOFT), cols=STATE_COUNT)
 
 
+def splash_pictures():
+    """The two pictures shown after the company logo, at the data root (the
+    game fits each into the screen on white): the engine card and a card
+    that tells how the game is played."""
+    w, h = 760, 420
+
+    def card():
+        img = new(w, h, rgba(WHITE))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle((20, 20, w - 21, h - 21), RADIUS * 2, outline=rgba(EDGE), width=3)
+        return img, d
+
+    # 1: a small mosaic of tiles over the engine's name and what it runs on
+    img, d = card()
+    colours = [TEAL, ACCENT, GOLD, TEAL_DARK, INK]
+    pattern = ["1101011", "1011101", "0110110"]
+    t = 26
+    x0 = (w - len(pattern[0]) * t) // 2
+    for r, row in enumerate(pattern):
+        for c, cell in enumerate(row):
+            x, y = x0 + c * t, 60 + r * t
+            if cell == "1":
+                paste(img, rounded(t - 4, t - 4, rgba(colours[(r + c) % len(colours)]), 5), x + 2, y + 2)
+            else:
+                d.rectangle((x + 9, y + 9, x + t - 10, y + t - 10), fill=rgba(mix(EDGE, WHITE, 0.4)))
+    draw_text_centered(img, "Tilvora Engine", font("sans_bold", 52), rgba(INK), w / 2, 222)
+    draw_text_centered(img, "a picture logic game by Brimko", font("lib_italic", 26), rgba(INK_SOFT), w / 2, 276)
+    draw_text_centered(img, "SDL2  -  OpenGL  -  FreeType  -  Ogg Vorbis", font("lib_sans", 20),
+                       rgba(INK_SOFT), w / 2, 340)
+    save(img, "splash.png")
+
+    # 2: a mouse with both buttons, and what each does
+    img, d = card()
+
+    def mouse(dr, s):
+        mx, my = 64, 110
+        dr.rounded_rectangle((mx * s, my * s, (mx + 120) * s, (my + 190) * s), 58 * s, fill=rgba(WHITE),
+                             outline=rgba(INK), width=int(4 * s))
+        dr.pieslice((mx * s, my * s, (mx + 120) * s, (my + 120) * s), 180, 270, fill=rgba(ACCENT))
+        dr.pieslice((mx * s, my * s, (mx + 120) * s, (my + 120) * s), 270, 360, fill=rgba(TEAL))
+        dr.rounded_rectangle((mx * s, my * s, (mx + 120) * s, (my + 190) * s), 58 * s, outline=rgba(INK),
+                             width=int(4 * s))
+        dr.line(((mx + 60) * s, my * s, (mx + 60) * s, (my + 60) * s), fill=rgba(INK), width=int(4 * s))
+        dr.line((mx * s, (my + 60) * s, (mx + 120) * s, (my + 60) * s), fill=rgba(INK), width=int(4 * s))
+    paste(img, shape(w, h, mouse), 0, 0)
+    draw_text_centered(img, "Best played with a mouse", font("sans_bold", 30), rgba(INK), 470, 96)
+    rows = [(ACCENT, "Left button:", "reveal tiles"), (TEAL, "Right button:", "mark empty cells"),
+            (INK_SOFT, "Drag:", "a whole line at once")]
+    for i, (colour, head, rest) in enumerate(rows):
+        y = 170 + i * 62
+        paste(img, rounded(22, 22, rgba(colour), 5), 250, y - 11)
+        d.text((290, y), head, font=font("lib_bold", 26), fill=rgba(INK), anchor="lm")
+        hw = d.textlength(head, font=font("lib_bold", 26))
+        d.text((290 + hw + 10, y), rest, font=font("lib_sans", 26), fill=rgba(INK_SOFT), anchor="lm")
+    save(img, "splash2.png")
+
+
 def tutorial_picture(kind):
     """A mouse with the button to press lit, and a stroke of cells showing
     what that button does: tiles for the reveal tool, crosses for marks."""
@@ -985,6 +1047,30 @@ def selection_assets(pictures):
         declare(g, "images/sets/%s" % name, "%s_select" % name, img, fmt="JPEG")
         declare(g, "images/sets/%s" % name, "%s_play_bg" % name, play_background(name, mode, idx), fmt="JPEG")
     declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
+
+
+# --- map, selection and level end extras ----------------------------------------------
+
+def map_marker():
+    """The arrow that bobs over the newest open hall on the map."""
+    w, h = 36, 34
+
+    def paint(d, s):
+        d.polygon([(3 * s, 3 * s), (33 * s, 3 * s), (18 * s, 30 * s)], fill=rgba(ACCENT),
+                  outline=rgba(ACCENT_DARK), width=int(2.5 * s))
+    return drop_shadow(shape(w, h, paint), (0, 2), 2, 70)
+
+
+def level_end_assets():
+    g = "game"
+    # the banner that carries a set's name on the map and the puzzle list
+    declare(g, "images/level", "name_banner", panel(420, 64, inset=4))
+    declare(g, "images/level", "map_marker", map_marker())
+    # the summary of a solved or failed puzzle: a fresh page laid over the HUD
+    declare(g, "images/level", "summary_card", notepad_page())
+    # the level end buttons beyond the shared ones
+    declare(g, "images/level", "button_retry", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+    declare(g, "images/level", "button_next", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
 
 
 def silhouette(codepoint, height, color):
@@ -1288,7 +1374,9 @@ def main():
     hud_assets()
     menu_assets()
     front_assets()
+    splash_pictures()
     selection_assets(pictures)
+    level_end_assets()
     write_assets_xml()
     print("%d images" % len(DECLS))
 

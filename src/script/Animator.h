@@ -237,6 +237,7 @@ private:
     enum class Flow { Next, SkipChildren, Entered, EndStep };
 
     friend class AnimatorCommands;
+    friend class ObjectCommands;
 
     void descend();
     void hold(const ScriptRef& script);

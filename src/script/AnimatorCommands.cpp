@@ -4,6 +4,7 @@
 #include "script/Animator.h"
 
 #include "script/AnimationLibrary.h"
+#include "script/ObjectCommands.h"
 #include "script/ScriptAudio.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptHost.h"
@@ -423,7 +424,6 @@ private:
     }
 
     // ---- Objects ----
-    static Flow Add(Animator& a, const ScriptCommand& c) { return a.addObject(c); }
     static Flow Play(Animator& a, const ScriptCommand& c) { return a.playChild(c); }
 };
 
@@ -476,7 +476,6 @@ std::unordered_map<std::string_view, AnimatorCommands::Handler> AnimatorCommands
         {"stop-soundloop", StopSoundLoop},
         {"push-layer", PushLayer},
         {"pop-layer", PopLayer},
-        {"add", Add},
         {"play", Play},
     };
 }
@@ -487,15 +486,22 @@ std::unordered_map<std::string_view, AnimatorCommands::Handler> AnimatorCommands
 Animator::Flow Animator::execute(const ScriptCommand& command)
 {
     const std::string_view name = command.name;
+    const ObjectCommands::Entry* objectEntry = ObjectCommands::Find(name);
+    if (objectEntry && objectEntry->createsObject)
+        return objectEntry->run(*this, command, nullptr);
     const bool ownUseOfId = name == "wait-for" || name == "wait-for-animation" || name == "press" ||
                             name == "depress" || name == "define-in" || name == "assign-in" ||
-                            name == "undefine-in" || name == "add" || name == "play";
+                            name == "undefine-in" || name == "play";
     if (!ownUseOfId && command.HasAttribute("id")) {
         Widget* object = FindObject(command, "id");
-        return object ? objectCommand(command, object) : Flow::Next;
+        if (!object)
+            return Flow::Next;
+        return objectEntry ? objectEntry->run(*this, command, object) : objectCommand(command, object);
     }
     if (const AnimatorCommands::Handler handler = AnimatorCommands::Find(name))
         return handler(*this, command);
+    if (objectEntry)
+        return objectEntry->run(*this, command, nullptr);
     if (name == "set-layer") {
         if (Widget* owner = OwnerWidget())
             layer = owner;

@@ -375,6 +375,12 @@ void PropertyControllers::RemoveOscillation(std::string_view name, bool undo)
     oscillations_.erase(place);
 }
 
+const Oscillation* PropertyControllers::FindOscillation(std::string_view name) const
+{
+    const auto it = oscillations_.find(name);
+    return it == oscillations_.end() ? nullptr : it->second.get();
+}
+
 void PropertyControllers::RemoveAllOscillations(bool undo)
 {
     if (undo) {

@@ -184,6 +184,8 @@ public:
                 double phase);
     void AddProperty(std::string_view propertyName, float amplitude);
     const std::string& Name() const { return name_; }
+    // The ticks it has run (its timer).
+    double ElapsedTicks() const { return elapsedTicks_; }
     void Apply(float elapsedTicks);  // advances the phase and adds the new offsets
     void TakeOut();                  // subtracts the offsets added last
 
@@ -247,6 +249,7 @@ public:
     void AddOscillation(std::unique_ptr<Oscillation> oscillation);
     void RemoveOscillation(std::string_view name, bool undo);
     void RemoveAllOscillations(bool undo);
+    const Oscillation* FindOscillation(std::string_view name) const;
     void AddClamp(std::unique_ptr<Clamp> clamp);
     void RemoveClamp(std::string_view name, bool undo);
     void RemoveAllClamps(bool undo);

@@ -1,0 +1,29 @@
+// The commands that make script objects (buttons, labels, rectangles, text,
+// counters, overlays) and the commands aimed at one named object (setting and
+// reading its properties, reparenting it, changing its image, its widget
+// order, running scripts inside it).
+#pragma once
+
+#include "script/Animator.h"
+
+#include <string_view>
+
+namespace tilvora {
+
+class ObjectCommands {
+public:
+    using Flow = Animator::Flow;
+    // object: the object named by `id`; nullptr for a creation command and
+    // for the form without `id` (which acts on the layer where it has one).
+    using Handler = Flow (*)(Animator&, const ScriptCommand&, Widget* object);
+    struct Entry {
+        Handler run;
+        bool createsObject;  // `id` names the object it makes
+    };
+    static const Entry* Find(std::string_view name);
+
+private:
+    struct Impl;
+};
+
+}  // namespace tilvora
