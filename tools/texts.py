@@ -34,12 +34,12 @@ SCREEN_TEXTS = [
     ("credits_time_hour", "You have played for %d hour and %d minutes."),
     ("credits_time_minute", "You have played for %d hours and %d minute."),
     ("credits_time_hour_minute", "You have played for %d hour and %d minute."),
-    ("intro_letter_start", "Dear %s,[br]I am leaving my island in your care. Every picture on it, from the "
-                           "farmyard to the observatory, was hidden by a puzzle, and only you, %s, can "
-                           "bring them back."),
+    ("intro_letter_start", "Dear %s,[br]I am leaving my museum in your care. Its halls stand all over the "
+                           "island, from the farmyard to the observatory, and every picture in them was "
+                           "hidden by a puzzle. Only you, %s, can bring them back."),
     ("intro_letter_end", "Good luck, %s. The farmyard is waiting."),
-    ("final_letter_start", "Dear %s,[br]Every place on the island is open again and every picture is back "
-                           "where it belongs."),
+    ("final_letter_start", "Dear %s,[br]Every hall of the museum, all over the island, is open again and "
+                           "every picture is back on its wall."),
     ("final_letter_end", "Thank you for playing Tilvora 6."),
     ("unbeaten_puzzle_name", "? ? ?"),
     ("puzzle_time", "%d:%02d"),
@@ -52,8 +52,8 @@ SCREEN_TEXTS = [
     ("exhibit_time_unbeaten", "Best time: none"),
     ("exhibit_time", "Best time: %d:%02d"),
     ("bonus_set_info", "%s: %d of %d pictures solved"),
-    ("bonus_set_locked_plural", "Opens after %d more places on the island."),
-    ("bonus_set_locked_singular", "Opens after one more place on the island."),
+    ("bonus_set_locked_plural", "Opens after %d more halls of the museum."),
+    ("bonus_set_locked_singular", "Opens after one more hall of the museum."),
     ("complete_time", "Time: %d:%02d"),
     ("complete_mistakes", "Mistakes: %d"),
     ("complete_hints", "Hints used: %d"),
