@@ -815,6 +815,7 @@ def front_assets():
     the page turners of the tips, credits and story letters. White captions
     are drawn over them by the code, so each keeps caption contrast."""
     g = "game"
+    declare(g, "images/ui", "main_play_btn", caption_plate_sheet(300, 54, ACCENT), cols=STATE_COUNT)
     declare(g, "images/ui", "main_menu_btn", caption_plate_sheet(300, 54, TEAL), cols=STATE_COUNT)
     declare(g, "images/ui", "main_link_btn", caption_plate_sheet(240, 40, INK_SOFT), cols=STATE_COUNT)
     declare(g, "images/ui", "page_next_btn", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
@@ -916,10 +917,21 @@ def tutorial_picture(kind):
 
 
 def letter_paper(w, h):
-    img = panel(w, h, fill=(250, 246, 236), inset=8)
+    """The sheet of the tips, credits and letters: a rule under the heading
+    (at 38 from the top) and a few faint mosaic tiles in two corners. No
+    ruled lines: the text's line spacing would not meet them."""
+    paper = (250, 246, 236)
+    img = panel(w, h, fill=paper, inset=8)
     d = ImageDraw.Draw(img)
-    for y in range(110, h - 40, 32):
-        d.line((50, y, w - 50, y), fill=rgba(mix((250, 246, 236), TEAL, 0.12)))
+    d.line((50, 86, w - 50, 86), fill=rgba(mix(paper, TEAL, 0.35)), width=2)
+    colours = [TEAL, ACCENT, GOLD]
+    t = 14
+    for r, row in enumerate(["110", "100"]):
+        for c, cell in enumerate(row):
+            if cell == "1":
+                tile = rounded(t - 3, t - 3, rgba(mix(paper, colours[(r + c) % 3], 0.45)), 3)
+                paste(img, tile, 26 + c * t, 26 + r * t)
+                paste(img, tile, w - 26 - (c + 1) * t + 3, h - 26 - (r + 1) * t + 3)
     return img
 
 

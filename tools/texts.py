@@ -237,8 +237,8 @@ TUTORIAL_TEXTS = [
                      "Every mistake uses up a chance, shown on the notepad."),
     ("tutorial_3_1", "Now you also have a marking tool. Marks show cells that are empty. "
                      "Reveal the three full columns first."),
-    ("tutorial_3_2", "Row one shows a 3, and its three tiles are found. The other cells of the row are empty: "
-                     "mark them with the right button."),
+    ("tutorial_3_2", "Row one shows a 3, and its three tiles are found, so its other cells are empty. "
+                     "Mark them: drag with the right button (in one-button play, pick the mark tool first)."),
     ("tutorial_3_3", "Row five is the same: mark its two empty cells."),
     ("tutorial_3_4", "Great. Correct tiles charge the hint icons on the notepad; "
                      "when one is full, click it to uncover tiles. Finish the picture!"),
@@ -258,6 +258,7 @@ FRONT_TEXTS = [
     ("main_player_link", "Change player"),
     ("main_bonus_locked", "Bonus puzzles open as the museum's halls are completed."),
     ("main_menu_btn", "Menu"),
+    ("main_play_btn", "Play"),
     ("main_link_btn", "Change player"),
     ("page_next_btn", "Next"),
     ("page_back_btn", "Back"),
