@@ -1,5 +1,4 @@
-// The game's own flow: each operation builds the real screen. The screens'
-// owners keep their part of this file.
+// The game's own flow: each operation builds the real screen and shows it.
 #include "screens/ScreenFlow.h"
 
 #include "puzzle/PlayerState.h"
@@ -31,13 +30,6 @@ namespace {
 ScreenFlow gameFlow;
 ScreenFlow* installedFlow = nullptr;
 FlowApplication* flowApplication = nullptr;
-
-// Placeholder for a screen that is not built yet; it leaves a line in the
-// log instead of opening anything.
-void notBuiltYet(const char* what)
-{
-    std::fprintf(stderr, "Screen not available: %s\n", what);
-}
 
 // Shows a screen that takes the place of every screen shown now.
 void showReplacing(Menu* menu)
