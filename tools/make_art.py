@@ -375,7 +375,8 @@ def title_assets():
     f = font("lib_italic", 22)
     draw_text_centered(img, "a picture logic journey", f, rgba(lighten(PAPER, 0.1), 220),
                        img.width / 2, img.height - 20)
-    declare("intro", "images/title", "GameLogo", img)
+    # The main menu shows the logo too, after the intro group is released.
+    declare("persistent", "images/title", "GameLogo", img)
 
     bw, bh = 420, 30
     base = rounded(bw, bh, rgba(darken(DEEP, 0.35)), bh // 2, rgba(lighten(DEEP2, 0.25)), 2)

@@ -33,8 +33,13 @@ public:
     AssetNames() { ParsePropertiesFile("assets.xml"); }
     void OnElementStart(const std::string& name) override
     {
-        if (name == "image")
+        if (name == "intro")
+            inIntro_ = true;
+        if (name == "image") {
             images.insert(GetAttribute("name"));
+            if (inIntro_)
+                introImages.insert(GetAttribute("name"));
+        }
         else if (name == "sound")
             sounds.insert(GetAttribute("name"));
         else if (name == "music")
@@ -42,9 +47,18 @@ public:
         else if (name == "alias")
             (HasAttribute("image") ? images : sounds).insert(GetAttribute("name"));
     }
+    void OnElementEnd(const std::string& name) override
+    {
+        if (name == "intro")
+            inIntro_ = false;
+    }
     std::set<std::string> images;
+    std::set<std::string> introImages;  // released when the board is made, before any script runs
     std::set<std::string> sounds;
     std::set<std::string> music;
+
+private:
+    bool inIntro_ = false;
 };
 
 // Font names and aliases of fonts.xml.
@@ -424,6 +438,10 @@ TEST_F(ShippedLibrary, everyNameAScriptUsesIsInTheDataSet)
          {{"add", "image"}, {"replace", "image"}, {"child-image", "image"}, {"set-mask", "image"},
           {"analyze", "image"}, {"add-button", "type"}},
          [](const std::string& name) { return assets->images.count(name) > 0; }},
+        {"image kept after the opening",
+         {{"add", "image"}, {"replace", "image"}, {"child-image", "image"}, {"set-mask", "image"},
+          {"analyze", "image"}, {"add-button", "type"}},
+         [](const std::string& name) { return assets->introImages.count(name) == 0; }},
         {"sound",
          {{"sound", "name"}, {"stop-sound", "name"}, {"start-soundloop", "name"}, {"stop-soundloop", "name"},
           {"wait-for", "sound"}, {"", "sound_down"}, {"", "sound_over"}, {"add-button", "sound"},

@@ -505,9 +505,10 @@ TEST_F(DataSet, whiteCaptionsReadOnEveryCaptionPlate)
 TEST_F(DataSet, groupsFollowTheStartUpOrder)
 {
     for (const char* name : {"createdby", "B", "R", "I", "M", "K", "R_Tilt", "M_Tilt", "Ball", "Trail", "BrimkoTM",
-                             "GameLogo", "Loadingbar_base", "Loadingbar_Top", "play_game_btn"})
+                             "Loadingbar_base", "Loadingbar_Top", "play_game_btn"})
         EXPECT_EQ(need(name).group, "intro") << name;
-    for (const char* name : {"TitleBackground", "custom_pointer", "custom_hand", "custom_dragging", "custom_text"})
+    // The logo stays for the main menu, which comes after the intro group is released.
+    for (const char* name : {"TitleBackground", "GameLogo", "custom_pointer", "custom_hand", "custom_dragging", "custom_text"})
         EXPECT_EQ(need(name).group, "persistent") << name;
     for (const char* name : {"whoosh", "bounce", "land"})
         EXPECT_EQ(audio["sound:" + std::string(name)].group, "intro") << name;
