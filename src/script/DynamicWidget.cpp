@@ -870,6 +870,7 @@ struct DynamicWidget::DrawingCache {
     bool followsOffset = true;
     float offsetX = 0;
     float offsetY = 0;
+    bool offsetKnown = false;
     int settle = kCacheSettleDraws;
 };
 
@@ -917,10 +918,14 @@ bool DynamicWidget::drawFromCache(ModalFlags& flags, Graphics& graphics, const F
         return false;
     DrawingCache& cache = *cache_;
     if (cache.followsOffset && (outer.translateX != cache.offsetX || outer.translateY != cache.offsetY)) {
-        cache.settle = kCacheSettleDraws;
+        // The first draw only learns where the object is drawn; a later
+        // move makes the picture settle again.
+        if (cache.offsetKnown)
+            cache.settle = kCacheSettleDraws;
         cache.offsetX = outer.translateX;
         cache.offsetY = outer.translateY;
     }
+    cache.offsetKnown = true;
     if (cache.settle > 1) {
         cache.settle -= 1;
         return false;

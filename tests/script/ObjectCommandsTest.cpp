@@ -340,6 +340,31 @@ TEST_F(ObjectsTest, GetPointFindsOnlyVisiblePixels)
     EXPECT_TRUE(foundY >= 100 && foundY < 120) << foundY;
 }
 
+TEST_F(ObjectsTest, PickStartsAnimationsAtPointsOnTheObjectInTheTargetsCoordinates)
+{
+    Run(R"x(<add image="box" x="100" y="100" id="b"/><add image="box" x="300" y="300" id="t"/>
+            <pick id="b" animation="spark" points="3"/><pick id="b" target="t" animation="spark" points="2"/>
+            <pick id="b" animation="no_such_script" points="2"/><add image="clear" id="c"/>
+            <pick id="c" animation="spark" points="4" tries="20"/>)x",
+        R"x(<animation name="spark"><persist/></animation>)x");
+    const auto sparks = [&](const char* name) {
+        std::vector<Widget*> found;
+        for (Widget* child : Object(name)->GetChildren())
+            if (dynamic_cast<AnimationWidget*>(child))
+                found.push_back(child);
+        return found;
+    };
+    EXPECT_EQ(sparks("b").size(), 3u);
+    EXPECT_EQ(sparks("c").size(), 0u) << "a fully transparent picture has no point to pick";
+    const std::vector<Widget*> moved = sparks("t");
+    ASSERT_EQ(moved.size(), 2u);
+    for (Widget* spark : moved) {
+        // A point of b (100..140, 100..120 on screen) in t's coordinates.
+        EXPECT_TRUE(spark->GetX() >= -200 && spark->GetX() < -160) << spark->GetX();
+        EXPECT_TRUE(spark->GetY() >= -200 && spark->GetY() < -180) << spark->GetY();
+    }
+}
+
 TEST_F(ObjectsTest, AttachKeepsTheScreenPlaceAndReorderingFollowsNames)
 {
     Run(R"(<add image="box" x="30" y="40" id="holder"/><add image="box" x="50" y="45" id="moved"/>
