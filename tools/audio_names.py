@@ -19,5 +19,9 @@ def set_music(set_name):
     return "tune_" + set_name
 
 
-# Every set's tune, listed in sets.xml or not, in set order.
-MUSIC = [set_music(name) for _, _, name, _ in all_sets(load_layout())]
+# Tunes of screens that belong to no set, played by their scripts.
+SCREEN_MUSIC = ["tune_map"]
+
+# Every set's tune, listed in sets.xml or not, in set order, then the
+# screens' tunes.
+MUSIC = [set_music(name) for _, _, name, _ in all_sets(load_layout())] + SCREEN_MUSIC

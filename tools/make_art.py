@@ -602,8 +602,8 @@ def art_tiles():
     declare("game", "images/board", "ArtTiles", img, cols=cols, rows=rows)
 
 
-def hud_assets():
-    g = "game"
+def notepad_page():
+    """A blank page of the HUD's notepad: ruled lines, a margin, binding rings."""
     nw, nh = LAYOUT["image_sizes"]["notepad"]
     img = new(nw, nh)
     body = rounded(nw - 8, nh + 20, rgba(PAPER), RADIUS, rgba(EDGE), 2)
@@ -617,7 +617,12 @@ def hud_assets():
     for x in range(36, nw - 10, 34):
         d.ellipse((x - 6, 4, x + 6, 22), outline=rgba(INK_SOFT), width=3)
         d.ellipse((x - 3, 15, x + 3, 21), fill=rgba(darken(PAPER2, 0.2)))
-    img = drop_shadow(img, (-3, 0), 5, 90)
+    return drop_shadow(img, (-3, 0), 5, 90)
+
+
+def hud_assets():
+    g = "game"
+    img = notepad_page()
     # the two meter areas
     mw, mh = LAYOUT["image_sizes"]["hint_meter_area"]
     hx, hy = const("hint_meter_x", 20), const("hint_meter_y", 150)
@@ -1044,6 +1049,30 @@ def selection_assets(pictures):
     declare(g, "images/play", "bg_play", play_background("", 0, 0), fmt="JPEG")
 
 
+# --- map, selection and level end extras ----------------------------------------------
+
+def map_marker():
+    """The arrow that bobs over the newest open hall on the map."""
+    w, h = 36, 34
+
+    def paint(d, s):
+        d.polygon([(3 * s, 3 * s), (33 * s, 3 * s), (18 * s, 30 * s)], fill=rgba(ACCENT),
+                  outline=rgba(ACCENT_DARK), width=int(2.5 * s))
+    return drop_shadow(shape(w, h, paint), (0, 2), 2, 70)
+
+
+def level_end_assets():
+    g = "game"
+    # the banner that carries a set's name on the map and the puzzle list
+    declare(g, "images/level", "name_banner", panel(420, 64, inset=4))
+    declare(g, "images/level", "map_marker", map_marker())
+    # the summary of a solved or failed puzzle: a fresh page laid over the HUD
+    declare(g, "images/level", "summary_card", notepad_page())
+    # the level end buttons beyond the shared ones
+    declare(g, "images/level", "button_retry", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+    declare(g, "images/level", "button_next", caption_plate_sheet(160, 46, ACCENT), cols=STATE_COUNT)
+
+
 def silhouette(codepoint, height, color):
     """An emoji's outline filled with one colour: patterns of the backgrounds."""
     image = emoji_image(codepoint, height)
@@ -1347,6 +1376,7 @@ def main():
     front_assets()
     splash_pictures()
     selection_assets(pictures)
+    level_end_assets()
     write_assets_xml()
     print("%d images" % len(DECLS))
 

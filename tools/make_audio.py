@@ -562,6 +562,13 @@ TUNES = [
          sections={"I": [[0, 5, 0, 5]], "A": [[0, 5, 2, 6], [0, 3, 4, 0]], "B": [[5, 6, 0, 0], [3, 6, 4, 4]],
                    "C": [[2, 6, 5, 3], [3, 4, 0, 0]], "O": [[5, 4, 0, 0]]},
          form=_form("I", "A", "B", "A", "C", "B", "A", "O")),
+    # the world map and the bonus list: an unhurried walk between the halls
+    dict(name="tune_map", title="The Museum Island", root=5, scale="major", bpm=88, speed=6, beats=4,
+         rows_per_beat=4, lead="flute", chord="hollow", bass="round", pluck="soft", chords="broken",
+         drums="ticks", density=0.2, melody="long", bass_walk=True,
+         sections={"I": [[0, 4, 3, 0]], "A": [[0, 3, 4, 0], [5, 3, 1, 4]], "B": [[3, 4, 5, 0], [1, 3, 4, 4]],
+                   "C": [[5, 4, 3, 0], [1, 5, 4, 0]], "O": [[3, 4, 0, 0]]},
+         form=_form("I", "A", "B", "A", "C", "B", "A", "O")),
     dict(name="tune_attic", title="The Attic", root=9, scale="minor", bpm=84, speed=6, beats=3,
          rows_per_beat=4, lead="soft", chord="soft", bass="round", pluck="hollow", chords="waltz",
          drums="none", density=0.2, melody="long", bass_walk=False, decay=1600,

@@ -218,6 +218,10 @@ def localization_xml(layout, catalogue):
         out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for key, title, body in texts.NOTICES:
         out.append('  <pair tag="%s" title="%s" text="%s"/>' % (key, xml_escape(title), xml_escape(body)))
+    for key, value in texts.SELECT_TEXTS + texts.TUTORIAL_TEXTS:
+        out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
+    for (s, p), value in texts.INTRO_TIPS:
+        out.append('  <id tag="intro_%d_%d_text" value="%s"/>' % (s, p, xml_escape(value)))
     for key, value in texts.FRONT_TEXTS:
         out.append('  <id tag="%s" value="%s"/>' % (key, xml_escape(value)))
     for (mode, entry) in all_sets(layout):

@@ -159,6 +159,90 @@ def constant_groups(layout):
     ]
 
 
+# The texts of the map, the puzzle selection, the level end screens, the
+# level intros and the tutorials: (key, text).
+SELECT_TEXTS = [
+    ("button_retry", "Try again"),
+    ("button_next", "Next"),
+    ("button_map", "Map"),
+    ("map_title", "The Museum Island"),
+    ("map_choose", "Choose a hall to visit"),
+    ("map_new_hall", "A new hall is open!"),
+    ("loading_hall", "Opening the hall..."),
+    ("select_choose", "Choose a picture"),
+    ("select_hall_complete", "Every picture of this hall is back!"),
+    ("star_complete_label", "Solved"),
+    ("star_hint_label", "No hints"),
+    ("star_mistake_label", "No mistakes"),
+    ("bonus_title", "Bonus Puzzles"),
+    ("bonus_choose", "Pick a collection"),
+    ("level_complete_title", "Picture solved!"),
+    ("level_complete_extra_title", "Bonus picture solved!"),
+    ("level_complete_first_title", "Well done!"),
+    ("level_complete_new_star", "New star!"),
+    ("level_complete_first_note", "A picture is back on the wall. Each solved puzzle brings one home."),
+    ("level_fail_title", "Out of chances"),
+    ("level_fail_text", "Too many mistakes this time. The picture is still waiting for you."),
+    ("level_fail_tip", "Tip: when you are not sure about a cell, leave it for later. "
+                       "Every line can be worked out from the numbers."),
+    ("intro_title", "A tip before you start"),
+]
+
+# Level intros: (set number, puzzle number) counted from 1 -> the tip shown
+# before that puzzle. Keys "intro_<s>_<p>_text".
+INTRO_TIPS = [
+    ((1, 1), "Each number tells you how many tiles lie in a row next to each other in that line. "
+             "A 5 on a board five cells wide fills the whole line."),
+    ((1, 2), "Look for the biggest numbers first: they leave the least room and tell you the most."),
+    ((1, 3), "Now you have two tools. Mark the cells you know are empty, so you never reveal them by mistake."),
+    ((1, 4), "When a line's tiles are all found, mark the rest of it: those cells must be empty."),
+    ((1, 5), "Two numbers in a line mean two groups of tiles, with at least one empty cell between them."),
+    ((1, 6), "Work back and forth: what a row tells you often unlocks a column, and the other way round."),
+    ((1, 7), "Numbers change colour when their line is done. A quick look shows you which lines still need work."),
+    ((1, 8), "Stuck? Correct tiles charge the hint icons. A full icon uncovers some tiles for you."),
+    ((1, 9), "Each mistake uses up one chance. Take your time: there is no hurry on the clock."),
+    ((1, 10), "The last small puzzle! Next come the halls of the museum, with bigger boards."),
+    ((2, 1), "Bigger boards work just the same. Start with the lines whose numbers add up to almost the full width."),
+    ((2, 2), "Numbers of 6 or more on a 10-wide line always overlap in the middle: reveal that part first."),
+    ((2, 3), "A line with no tiles at all is opened for you at the start."),
+    ((2, 4), "Use the edges: a tile touching the border must belong to the line's first or last group."),
+    ((2, 5), "Drag long strokes: one stroke can reveal or mark a whole stretch of a line."),
+    ((2, 6), "When a group is complete, the cells at both of its ends must be empty."),
+    ((2, 7), "If a gap is too small for any group of the line, it must be empty."),
+    ((2, 8), "Right click, or the middle button, marks cells even while the reveal tool is chosen."),
+    ((2, 9), "Count carefully on long lines. Show stroke length, in the options, counts the cells of a stroke for you."),
+    ((2, 10), "Save your hints for when you are truly stuck: each one uncovers several tiles."),
+    ((2, 11), "Sometimes a single cell decides a whole line. Look where the groups could not fit."),
+    ((2, 12), "Solved pictures without mistakes or hints earn extra stars on the puzzle list."),
+    ((2, 13), "Think of each group sliding from the left edge to the right: the cells it always covers are tiles."),
+    ((2, 14), "Mark empty cells freely: a wrong mark counts as a mistake, but a right one saves you later."),
+    ((2, 15), "The last picture of the farmyard! The garden opens when this one is solved."),
+    ((3, 1), "You know everything you need now. You can switch these tips off with the box below."),
+]
+
+# Tutorial pop-ups: key -> text.
+TUTORIAL_TEXTS = [
+    ("tutorial_1_1", "Welcome! Under this grid hides a little picture. The numbers beside each row "
+                     "and above each column count its tiles."),
+    ("tutorial_1_2", "This row shows a 5, and the board is five cells wide: every cell of the row is a tile. "
+                     "Hold the left button and drag along the flashing row."),
+    ("tutorial_1_3", "Well done! The middle column shows a 5 too. Drag down the flashing column."),
+    ("tutorial_1_4", "Column four shows a 4. Wherever its four tiles sit in five cells, they cover the "
+                     "middle three. Reveal the two flashing cells."),
+    ("tutorial_1_5", "You have the idea. Finish the picture on your own!"),
+    ("tutorial_2_1", "Three rows show a 5. Reveal all three full rows now."),
+    ("tutorial_2_2", "The middle column shows a 5 too: reveal the rest of it."),
+    ("tutorial_2_3", "Row three shows a 3, and its middle tile is found. The rest is up to you. "
+                     "Every mistake uses up a chance, shown on the notepad."),
+    ("tutorial_3_1", "Now you also have a marking tool. Marks show cells that are empty. "
+                     "Reveal the three full columns first."),
+    ("tutorial_3_2", "Row one shows a 3, and its three tiles are found, so its other cells are empty. "
+                     "Mark them: drag with the right button (in one-button play, pick the mark tool first)."),
+    ("tutorial_3_3", "Row five is the same: mark its two empty cells."),
+    ("tutorial_3_4", "Great. Correct tiles charge the hint icons on the notepad; "
+                     "when one is full, click it to uncover tiles. Finish the picture!"),
+]
+
 # The texts of the main menu, the tips, the credits and the story letters:
 # (key, text). Tips and credit pages are numbered from 1; each has a title
 # and a text.

@@ -43,6 +43,7 @@ GameApp::GameApp(const std::string& product, const std::string& version, int scr
     pauseOnFocusLoss = true;
     showCompanyLogo = !screenSaverMode;
     SetMenuHost(this);
+    SetOptionsHost(&optionsHost_);
 }
 
 GameApp::~GameApp()
@@ -51,6 +52,8 @@ GameApp::~GameApp()
         Quit();
     if (&CurrentMenuHost() == this)
         SetMenuHost(nullptr);
+    if (&CurrentOptionsHost() == &optionsHost_)
+        SetOptionsHost(nullptr);
     // Fonts and catalogue go while the device layer and the audio they
     // used still exist, and never under a running loader.
     WaitForLoadingThread();

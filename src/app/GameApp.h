@@ -3,6 +3,7 @@
 // the loading steps shared by every game on this engine.
 #pragma once
 
+#include "app/GameOptionsHost.h"
 #include "app/SorviAppBase.h"
 #include "script/MenuHost.h"
 #include "render/Shader.h"
@@ -110,6 +111,7 @@ public:
 
 private:
     std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    GameOptionsHost optionsHost_{*this};
     std::map<std::string, std::unique_ptr<Shader>> shaders_;
     mutable std::mutex playerNameLock_;
     std::mutex logLock_;

@@ -240,6 +240,23 @@ void PlayerState::MarkStoryIntroduced()
         progress[0][0].introduced = true;
 }
 
+void PlayerState::SkipIntroductorySet(const PuzzleCatalogue& catalogue)
+{
+    const int count = catalogue.GetPuzzleCount(0, 0);
+    SetProgress* introSet = ensureSet(catalogue, 0, 0);
+    if (!introSet)
+        return;
+    if (count > 0)
+        ensurePuzzle(catalogue, 0, 0, count - 1);
+    for (PuzzleProgress& puzzle : introSet->puzzles)
+        puzzle.completed = true;
+    introSet->unlock = std::max(introSet->unlock, count);
+    SetProgress* nextSet = ensureSet(catalogue, 0, 1);
+    nextSet->unlock = std::max(nextSet->unlock, 1);
+    currentCountry = 1;
+    currentMode = 0;
+}
+
 bool PlayerState::NoteMistake()
 {
     const bool isFirst = !madeMistake;

@@ -115,6 +115,12 @@ public:
     // The introduction story was shown. The caller saves the profiles.
     void MarkStoryIntroduced();
 
+    // The tutorial declined after the story: every puzzle of the
+    // introductory set (mode 0, set 0) is completed and open, set 1 opens
+    // and becomes the current country of mode 0. Nothing open is closed
+    // again. The caller saves the profiles.
+    void SkipIntroductorySet(const PuzzleCatalogue& catalogue);
+
     // First mistake and first charged hint; true when the flag was new.
     bool NoteMistake();
     bool NoteChargedHint();

@@ -3,9 +3,14 @@
 #include "screens/ScreenFlow.h"
 
 #include "puzzle/PuzzleCatalogue.h"
+#include "screens/ConfirmMenus.h"
+#include "screens/InfoMenus.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
+#include "screens/OptionsMenu.h"
 #include "screens/PlayPuzzleMenu.h"
+#include "screens/PlayerSelectMenu.h"
+#include "screens/StoryMenus.h"
 #include "script/MenuHost.h"
 
 #include <cstdio>
@@ -82,25 +87,38 @@ void ScreenFlow::OpenSelectSet(int) { notBuiltYet("bonus sets"); }
 
 // ---- Front-end screens (front-end owner).
 
-void ScreenFlow::OpenPlayerSelect() { notBuiltYet("player select"); }
+void ScreenFlow::OpenPlayerSelect() { CurrentMenuHost().ShowMenu(new PlayerSelectMenu()); }
 
-void ScreenFlow::OpenTips() { notBuiltYet("tips"); }
+void ScreenFlow::OpenTips() { CurrentMenuHost().ShowMenu(new TipsMenu()); }
 
-void ScreenFlow::OpenCredits() { notBuiltYet("credits"); }
+void ScreenFlow::OpenCredits() { CurrentMenuHost().ShowMenu(new CreditsMenu()); }
 
-void ScreenFlow::OpenStoryIntro() { notBuiltYet("story intro"); }
+void ScreenFlow::OpenStoryIntro() { CurrentMenuHost().ShowMenu(new StoryIntroMenu()); }
 
-void ScreenFlow::OpenStoryFinal() { notBuiltYet("story final"); }
+void ScreenFlow::OpenStoryFinal() { CurrentMenuHost().ShowMenu(new StoryFinalMenu()); }
 
-void ScreenFlow::OpenOptions(const std::string&, int, int) { notBuiltYet("options"); }
+void ScreenFlow::OpenOptions(const std::string& origin, int mode, int set)
+{
+    CurrentMenuHost().ShowMenu(new OptionsMenu(origin, mode, set));
+}
 
-void ScreenFlow::OpenConfirmMainMenu(Menu*) { notBuiltYet("confirm main menu"); }
+void ScreenFlow::OpenConfirmMainMenu(Menu* covered) { CurrentMenuHost().ShowMenu(new ConfirmMainMenu(covered)); }
 
-void ScreenFlow::OpenConfirmPuzzleSelect(int, int, Menu*) { notBuiltYet("confirm puzzle select"); }
+void ScreenFlow::OpenConfirmPuzzleSelect(int mode, int set, Menu* covered)
+{
+    CurrentMenuHost().ShowMenu(new ConfirmPuzzleSelectMenu(mode, set, covered));
+}
 
-void ScreenFlow::OpenConfirmQuit() { notBuiltYet("confirm quit"); }
+void ScreenFlow::OpenConfirmQuit() { CurrentMenuHost().ShowMenu(new ConfirmQuitMenu()); }
 
-void ScreenFlow::OpenConfirmTutorial() { notBuiltYet("confirm tutorial"); }
+void ScreenFlow::OpenConfirmTutorial() { CurrentMenuHost().ShowMenu(new ConfirmTutorialMenu()); }
+
+// ---- Front end, added (front-end owner).
+
+void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker)
+{
+    CurrentMenuHost().ShowMenu(new ConfirmDeleteMenu(playerName, asker));
+}
 
 // ---- Background loading (application owner).
 

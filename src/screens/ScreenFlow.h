@@ -14,6 +14,7 @@ namespace tilvora {
 class Image;
 class Menu;
 class PlayArtGrid;
+class PlayerSelectMenu;
 class ProfileManager;
 
 // The results a finished puzzle hands to its level end screen.
@@ -76,6 +77,9 @@ public:
     // ---- Background loading. While a screen loads assets on a thread of
     // its own the main loop throttles itself; called from that thread.
     virtual void SetThrottled(bool on);
+
+    // ---- Front end: deleting the player of the asking selection's slot.
+    virtual void OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker);
 };
 
 // The installed flow (never null: the game's own when none is installed).

@@ -257,6 +257,14 @@ const AskedScript kAskedScripts[] = {
     // screen transitions
     {"transition", Ending::Ends}, {"map_transition", Ending::Ends}, {"map_to_select_transition", Ending::Ends},
     {"puzzle_select_transition", Ending::Ends}, {"mainmenu_transition", Ending::Ends},
+    // the map, the loading of a set, the puzzle list and its objects, the bonus list
+    {"map_menu", Ending::Any}, {"update_set_name", Ending::Ends}, {"set_loading_menu", Ending::Ends},
+    {"puzzle_select", Ending::Any}, {"puzzle_preview", Ending::Ends}, {"update_puzzle_select_stars", Ending::Ends},
+    {"new_puzzle_flash", Ending::Any}, {"new_puzzle_sparkles", Ending::Ends}, {"puzzle_mouse_over", Ending::Ends},
+    {"puzzle_mouse_leave", Ending::Ends}, {"select_set", Ending::Any},
+    // the level end screens
+    {"level_complete", Ending::Ends}, {"level_complete_first", Ending::Ends}, {"level_complete_extra", Ending::Ends},
+    {"level_fail", Ending::Ends},
 };
 
 // Every command the interpreter, the object commands and the game's screens
@@ -294,6 +302,14 @@ const std::set<std::string> kCodeVariables = {
     "title", "text", "ok_text", "cancel_text", "text_font", "lock_bonus", "from_map", "time", "version",
     "letter_start", "letter_end", "delay", "dim", "x", "y", "frame", "fade_delay", "source_x", "source_y",
     "target_x", "target_y", "show_sparkles", "meter_x", "meter_y", "progress", "t", "time_ptr",
+    // the map, the puzzle list and its objects
+    "animate_map", "set_name", "new_btn_x", "new_btn_y", "selected_btn_name", "btn_x", "btn_y", "mode",
+    "old_complete_level", "new_complete_level", "completed_set", "show_complete_star", "show_hint_star",
+    "show_mistake_star", "width", "height",
+    // the level end screens
+    "puzzle_name", "puzzle_time", "puzzle_mistakes", "puzzle_hints", "puzzle_info", "was_completed",
+    "was_without_hints", "was_without_mistakes", "without_hints", "without_mistakes", "is_completed", "intro",
+    "bonus",
 };
 
 bool IsBareWord(const std::string& text)
@@ -439,4 +455,106 @@ TEST_F(ShippedLibrary, everyNameAScriptUsesIsInTheDataSet)
         });
     }
     EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+// The sets of sets.xml, both modes.
+class ListedSets final : public Parser {
+public:
+    ListedSets() { ParsePropertiesFile("sets.xml"); }
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "set")
+            names.push_back(GetAttribute("name"));
+    }
+    std::vector<std::string> names;
+};
+
+// Every command a script runs, the scripts it enters by `call` included.
+void WalkWithCalls(const std::string& script, const std::function<void(const ScriptCommand&)>& visit,
+                   std::set<std::string>& seen)
+{
+    if (!seen.insert(script).second || !HasAnimation(script))
+        return;
+    std::function<void(const std::vector<ScriptCommand>&)> walk = [&](const std::vector<ScriptCommand>& commands) {
+        for (const ScriptCommand& command : commands) {
+            visit(command);
+            if (command.name == "call")
+                if (const std::string* called = command.FindAttribute("animation"))
+                    WalkWithCalls(*called, visit, seen);
+            walk(command.children);
+        }
+    };
+    walk(FindAnimation(script)->commands);
+}
+
+// What a screen script does, as raw command names and attribute texts.
+struct ScriptUse {
+    std::set<std::string> commands;
+    std::set<std::string> statusButtons;  // ids of add-status-button
+    std::set<std::string> signals;
+    bool loopsForever = false;             // a loop without count at its top level
+};
+
+ScriptUse UseOf(const std::string& script)
+{
+    ScriptUse use;
+    std::set<std::string> seen;
+    WalkWithCalls(script, [&](const ScriptCommand& command) {
+        use.commands.insert(command.name);
+        const std::string* id = command.FindAttribute("id");
+        const std::string* message = command.FindAttribute("message");
+        if (command.name == "add-status-button" && id)
+            use.statusButtons.insert(*id);
+        if (command.name == "signal" && message)
+            use.signals.insert(*message);
+    }, seen);
+    seen.clear();
+    for (const ScriptCommand& command : FindAnimation(script)->commands)
+        use.loopsForever = use.loopsForever || (command.name == "loop" && !command.FindAttribute("count"));
+    return use;
+}
+
+}  // namespace
+
+TEST_F(ShippedLibrary, everyListedSetHasAPlaySceneThatEnds)
+{
+    ListedSets sets;
+    ASSERT_FALSE(sets.names.empty());
+    for (const std::string& set : sets.names) {
+        const std::string scene = set + "_play";
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(HasAnimation(scene));
+        ASSERT_FALSE(FindAnimation(scene)->commands.empty());  // an empty scene never leaves its first state
+        const ScriptUse use = UseOf(scene);
+        EXPECT_FALSE(use.commands.count("persist"));
+        EXPECT_FALSE(use.loopsForever);
+    }
+}
+
+TEST_F(ShippedLibrary, levelEndScriptsPlaceTheirButtonsAndSignalTheSummary)
+{
+    struct Case {
+        const char* script;
+        std::set<std::string> buttons;
+        bool summary;
+    };
+    const Case cases[] = {
+        {"level_complete", {"ok"}, true},
+        {"level_complete_first", {"ok"}, true},
+        {"level_complete_extra", {"ok"}, true},
+        {"level_fail", {"ok", "quit"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(HasAnimation(c.script));
+        const ScriptUse use = UseOf(c.script);
+        EXPECT_EQ(use.statusButtons, c.buttons);
+        EXPECT_FALSE(use.commands.count("persist"));
+        if (c.summary) {
+            EXPECT_TRUE(use.commands.count("wait-for-art"));
+            EXPECT_TRUE(use.signals.count("summary_shown"));
+        }
+    }
 }
