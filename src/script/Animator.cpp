@@ -712,7 +712,7 @@ Image* Animator::GetImageNamed(const std::string& imageName, const ScriptCommand
     return image;
 }
 
-Font* Animator::GetFont(const ScriptCommand& command, std::string_view name)
+Font* Animator::GetAttributeFont(const ScriptCommand& command, std::string_view name)
 {
     const std::string fontName = GetString(command, name);
     Font* font = fontName.empty() ? nullptr : tilvora::GetFont(fontName);

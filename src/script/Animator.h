@@ -160,7 +160,7 @@ public:
     Image* GetImage(const ScriptCommand& command, std::string_view name);
     // A catalogue image by its name (composed by the command).
     Image* GetImageNamed(const std::string& imageName, const ScriptCommand& command);
-    Font* GetFont(const ScriptCommand& command, std::string_view name);
+    Font* GetAttributeFont(const ScriptCommand& command, std::string_view name);
     int GetSoundId(const ScriptCommand& command, std::string_view name);
     int GetVoice(const ScriptCommand& command, std::string_view name);
     int GetMusic(const ScriptCommand& command, std::string_view name);

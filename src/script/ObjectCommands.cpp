@@ -181,7 +181,7 @@ struct ObjectCommands::Impl {
     {
         if (!c.HasAttribute(attribute))
             return;
-        if (Font* font = a.GetFont(c, attribute))
+        if (Font* font = a.GetAttributeFont(c, attribute))
             button.SetStateFont(state, font);
     }
 
@@ -314,7 +314,7 @@ struct ObjectCommands::Impl {
         Image* left = a.GetImageNamed(ends + "_left", c);
         Image* centre = a.GetImageNamed(ends + "_center", c);
         Image* right = a.GetImageNamed(ends + "_right", c);
-        Font* font = a.GetFont(c, "font");
+        Font* font = a.GetAttributeFont(c, "font");
         const std::string text = ShownText(a, c);
         const int justification = sideFromWord(a.GetString(c, "justification"), "right");
         const int minWidth = a.GetInt(c, "min_width");
@@ -392,7 +392,7 @@ struct ObjectCommands::Impl {
     // optional frame of eight pieces.
     static Flow AddTextBox(Animator& a, const ScriptCommand& c)
     {
-        Font* font = a.GetFont(c, "font");
+        Font* font = a.GetAttributeFont(c, "font");
         const std::string text = ShownText(a, c);
         const int justification = sideFromWord(a.GetString(c, "justification"), "right");
         int textWidth = 0;
@@ -473,7 +473,7 @@ struct ObjectCommands::Impl {
     // `add` with `template`: a number that counts toward a live value.
     static Flow AddCounter(Animator& a, const ScriptCommand& c)
     {
-        Font* font = a.GetFont(c, "font");
+        Font* font = a.GetAttributeFont(c, "font");
         const std::string format = DisplayText(a.GetValue(c, "template"), a.GetBool(c, "lookup", true));
         auto* counter = new NumericalTextWidget(format, a.GetInt(c, "integer"), font, a.GetReal(c, "x"),
                                                 a.GetReal(c, "y") - 4.0f,
@@ -534,7 +534,7 @@ struct ObjectCommands::Impl {
                                     a.GetInt(c, "width"), sideFromWord(a.GetString(c, "justification"), "right"),
                                     sideFromWord(a.GetString(c, "align"), "right"),
                                     sideFromWord(a.GetString(c, "valign"), "bottom"));
-        label->SetFont(a.GetFont(c, "font"));
+        label->SetFont(a.GetAttributeFont(c, "font"));
         if (c.HasAttribute("depth"))
             label->SetPriority(a.GetInt(c, "depth"));
         if (c.HasAttribute("opacity"))
@@ -713,7 +713,7 @@ struct ObjectCommands::Impl {
         if (!label)
             return Flow::Next;
         if (c.HasAttribute("font"))
-            label->SetFont(a.GetFont(c, "font"));
+            label->SetFont(a.GetAttributeFont(c, "font"));
         if (c.HasAttribute("text"))
             label->SetText(ShownText(a, c));
         if (c.HasAttribute("justification"))
@@ -808,7 +808,7 @@ struct ObjectCommands::Impl {
         }
         if (!c.HasAttribute("font") || !c.HasAttribute("text"))
             return Flow::Next;
-        Font* font = a.GetFont(c, "font");
+        Font* font = a.GetAttributeFont(c, "font");
         int textWidth = 0;
         int textHeight = 0;
         int ascent = 0;
