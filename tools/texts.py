@@ -257,6 +257,7 @@ FRONT_TEXTS = [
     ("main_player_link", "Change player"),
     ("main_bonus_locked", "Bonus puzzles open as the museum's halls are completed."),
     ("main_menu_btn", "Menu"),
+    ("main_play_btn", "Play"),
     ("main_link_btn", "Change player"),
     ("page_next_btn", "Next"),
     ("page_back_btn", "Back"),

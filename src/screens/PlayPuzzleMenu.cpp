@@ -11,6 +11,7 @@
 #include "screens/PlayHud.h"
 #include "screens/ScreenButtons.h"
 #include "screens/ScreenFlow.h"
+#include "screens/TutorialGrid.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
 #include "script/MenuHost.h"
@@ -249,7 +250,10 @@ void PlayPuzzleMenu::buildBoard(int startingHints)
     if (!info_)
         return;
     const GridSettings& settings = GameCatalogue().GetGridSettings(size_);
-    board_ = new PlayTileGrid(*info_, settings, *this, BoardRandom(), screenHeight());
+    if (introductory_ && puzzle_ < GetConstantInt("tutorials"))
+        board_ = new TutorialGrid(*info_, settings, *this, BoardRandom(), screenHeight(), puzzle_);
+    else
+        board_ = new PlayTileGrid(*info_, settings, *this, BoardRandom(), screenHeight());
     board_->SetVisible(false);
     AddWidget(board_);
     board_->AttachMeters(true, true);

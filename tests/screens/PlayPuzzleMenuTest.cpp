@@ -9,6 +9,9 @@
 #include "puzzle/PuzzleCatalogue.h"
 #include "screens/PlayHud.h"
 #include "screens/ScreenFlow.h"
+#include "screens/TextboxPopup.h"
+#include "screens/TutorialGrid.h"
+#include "script/DialogMenu.h"
 #include "script/AnimatorTestSupport.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
@@ -51,6 +54,21 @@ const char* kLibrary = R"(
   <animation name="incorrectly_revealed_tile"><pause time="delay + 20"/></animation>
   <animation name="explosion"><signal message="explode"/></animation>
   <animation name="fade_tile"><persist/></animation>
+  <animation name="tutorial_1">
+    <highlight row="1"/>
+    <reveal group="0" x1="1" y1="1" x2="2" y2="0"/>
+    <do-tiles/>
+    <define step="1"/>
+    <set reveal-mode="all"/>
+    <reveal group="1" x1="1" y1="3" x2="3"/>
+    <do-tiles/>
+    <define step="2"/>
+    <clear-tiles/>
+    <popup text="Well done" lookup="false" x="10" y="20" id="words"/>
+    <add-link text="Why?" x="500" y="100" width="80" popup-text="why_notice" id="why"/>
+    <ok/>
+    <define step="3"/>
+  </animation>
 )";
 
 class RecordingFlow : public ScreenFlow {
@@ -407,4 +425,82 @@ TEST(PlayPuzzleMenu, DeveloperCodeSolvesThePuzzleOnlyWhilePlaying)
     EXPECT_EQ(f.screen->GetState(), PlayPuzzleMenu::Completed);
     EXPECT_EQ(f.flow.calls, (std::vector<std::string>{"complete"}));
     EXPECT_TRUE(f.player.FindPuzzle(0, 1, 0) != nullptr);
+}
+
+namespace {
+
+int StepOf(Animator* scripts)
+{
+    const ScriptValue* value = scripts->variables.Find("step");
+    return value ? value->toInt() : 0;
+}
+
+int NoticesShown(const WidgetContainer& layer)
+{
+    int count = 0;
+    for (const Widget* child : layer.GetChildren())
+        count += dynamic_cast<const NoticeMenu*>(child) != nullptr;
+    return count;
+}
+
+}  // namespace
+
+TEST(TutorialGrid, ScriptHoldsStrokesToItsTargetsUntilItEnds)
+{
+    PlayScreenFixture f;
+    SetConstant("tutorials", ScriptValue(1));
+    // The first puzzle becomes a 4 x 4 board with 8 tiles:
+    //   ##.#  ....  ###.  ..##
+    GameCatalogue().puzzleSets[0][0][0] = Puzzle({"1101", "0000", "1110", "0011"});
+    GameCatalogue().GetGridSettings(4) = GameCatalogue().GetGridSettings(3);
+    f.Open(0, 0, 0);
+    auto* tutorial = dynamic_cast<TutorialGrid*>(f.screen->Board());
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->ScriptName(), "tutorial_1");
+    EXPECT_EQ(tutorial->waitState, TutorialGrid::kWaitTutorial);
+    EXPECT_TRUE(tutorial->Targets().IsHighlighted(true, 0, 1));  // every clue of row 1
+    EXPECT_FALSE(tutorial->Targets().IsHighlighted(false, 0, 0));
+    EXPECT_FALSE(f.screen->GetPauseWhenCovered());
+
+    // Starting on a target and running over a cell that is none: cancelled.
+    f.Stroke(1, {0, 0}, {2, 0});
+    EXPECT_FALSE(tutorial->Rules().IsOpened({0, 0}));
+    EXPECT_EQ(NoticesShown(*f.layer), 1);
+    EXPECT_EQ(StepOf(tutorial), 0);
+    f.Stroke(1, {0, 0}, {1, 0});
+    EXPECT_EQ(tutorial->Rules().OutcomeAt({1, 0}), CellOutcome::solid);
+    EXPECT_EQ(StepOf(tutorial), 1);
+
+    // All at once: three targets in a row, a stroke over two is cancelled
+    // without a notice; the whole row goes.
+    f.Stroke(1, {0, 2}, {1, 2});
+    EXPECT_FALSE(tutorial->Rules().IsOpened({0, 2}));
+    EXPECT_EQ(NoticesShown(*f.layer), 1);
+    f.Stroke(1, {0, 2}, {2, 2});
+    f.Stroke(1, {0, 0}, {0, 2});
+    EXPECT_EQ(tutorial->Rules().OutcomeAt({0, 2}), CellOutcome::solid);
+    EXPECT_EQ(StepOf(tutorial), 2);
+    EXPECT_EQ(tutorial->Targets().Remaining(), 0);
+    EXPECT_EQ(tutorial->Targets().FlashGroupCount(), 2);
+
+    // The pop-up waits for its OK; the link shows its notice.
+    ASSERT_NE(tutorial->Popup(), nullptr);
+    ASSERT_NE(tutorial->Link("why"), nullptr);
+    tutorial->ButtonDepressed(tutorial->Link("why")->GetId());
+    EXPECT_EQ(NoticesShown(*f.layer), 2);
+    EXPECT_EQ(StepOf(tutorial), 2);
+    f.Ticks(1);
+    auto* popup = dynamic_cast<TextboxPopup*>(tutorial->Popup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->OkButton()->IsDisabled());
+    tutorial->ButtonDepressed(popup->OkButton()->GetId());
+    EXPECT_EQ(tutorial->Popup(), nullptr);
+    EXPECT_EQ(StepOf(tutorial), 3);
+
+    // Free play: any stroke, the pause when covered is back.
+    EXPECT_TRUE(tutorial->Targets().IsFreePlay());
+    EXPECT_TRUE(f.screen->GetPauseWhenCovered());
+    f.Stroke(1, {2, 3}, {3, 3});
+    EXPECT_EQ(tutorial->Rules().OutcomeAt({3, 3}), CellOutcome::solid);
+    EXPECT_EQ(tutorial->RemainingTiles(), 1);
 }
