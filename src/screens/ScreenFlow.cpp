@@ -124,4 +124,8 @@ void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMe
 
 void ScreenFlow::SetThrottled(bool) {}
 
+// ---- Settings (application owner).
+
+bool ScreenFlow::UsesCustomCursors() { return false; }
+
 }  // namespace tilvora
