@@ -9,6 +9,7 @@
 #include "screens/ScreenFlow.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
+#include "script/MenuHost.h"
 #include "script/SafeFormat.h"
 #include "script/ScriptHost.h"
 
@@ -25,6 +26,16 @@ std::string setName(int mode, int set)
 {
     const SetInfo* info = GameCatalogue().GetSetInfo(mode, set);
     return info ? info->name : std::string();
+}
+
+// The play screen under a level end screen goes when what follows is a new
+// play screen or the final story: every screen shown now is closed first,
+// then the next one opens (its transition still pictures the last frame).
+void closeShownScreens()
+{
+    MenuHost& host = CurrentMenuHost();
+    host.PurgeClosedMenus();
+    host.CloseAllMenus();
 }
 
 int setPuzzleRecords(PlayerState* player, int mode, int set)
@@ -196,6 +207,7 @@ void LevelCompleteMenu::OkPressed()
     PlayerState* player = CurrentPlayer();
     const PuzzleCatalogue& catalogue = GameCatalogue();
     if (introductory_ && nextPuzzle_ >= 0) {
+        closeShownScreens();
         flow.OpenPlayScreen(mode_, set_, nextPuzzle_);
     } else if (introductory_) {
         if (player) {
@@ -208,14 +220,16 @@ void LevelCompleteMenu::OkPressed()
         const bool lastOfSet = puzzle_ + 1 == setPuzzleRecords(player, mode_, set_);
         if (player)
             player->LeaveLevelComplete(catalogue, mode_, set_, puzzle_, firstCompletion_);
-        if (!firstCompletion_)
+        if (!firstCompletion_) {
             flow.OpenSetLoading(-1);
-        else if (lastOfSet && mode_ == 1)
+        } else if (lastOfSet && mode_ == 1) {
             flow.OpenSelectSet(1);
-        else if (lastOfSet && mode_ == 0 && set_ == catalogue.GetSetCount(0) - 1)
+        } else if (lastOfSet && mode_ == 0 && set_ == catalogue.GetSetCount(0) - 1) {
+            closeShownScreens();
             flow.OpenStoryFinal();
-        else
+        } else {
             flow.OpenPuzzleSelect(mode_, set_, puzzle_, false);
+        }
     }
     Remove();
 }
@@ -230,6 +244,7 @@ LevelFailMenu::LevelFailMenu(const PuzzleResult& result) : LevelStatusMenu("leve
 
 void LevelFailMenu::OkPressed()
 {
+    closeShownScreens();
     CurrentScreenFlow().OpenPlayScreen(mode_, set_, puzzle_);
     Remove();
 }

@@ -3,6 +3,7 @@
 
 #include "render/Fonts.h"
 #include "script/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 namespace tilvora {
 
@@ -13,6 +14,21 @@ ButtonWidget* NewNamedButton(const std::string& name, float x, float y, ButtonLi
         button->SetStateFont(ButtonWidget::Normal, font);
     button->buttonListener = listener;
     return button;
+}
+
+ButtonWidget* DisabledButtonUnderMouse(const std::vector<ButtonWidget*>& buttons)
+{
+    for (ButtonWidget* button : buttons) {
+        if (!button->IsDisabled() || !button->IsVisible() || !button->GetManager())
+            continue;
+        const PointerState* pointer = button->GetManager()->FindPointer(0);
+        if (!pointer || !pointer->inside)
+            continue;
+        const WidgetRect local = button->ScreenToLocal(static_cast<float>(pointer->x), static_cast<float>(pointer->y));
+        if (local.x >= 0 && local.y >= 0 && local.x < button->GetWidth() && local.y < button->GetHeight())
+            return button;
+    }
+    return nullptr;
 }
 
 }  // namespace tilvora

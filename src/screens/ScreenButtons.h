@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tilvora {
 
@@ -12,5 +13,10 @@ class ButtonWidget;
 // name, its caption the localised text of the same name in the "button"
 // font. The button's top-left corner is at (x, y); it reports to listener.
 ButtonWidget* NewNamedButton(const std::string& name, float x, float y, ButtonListener* listener);
+
+// The first of the buttons that is disabled, shown and under the mouse
+// pointer (nullptr for none). A disabled button hears nothing of the mouse,
+// yet a screen may tell what a locked button stands for while it is pointed at.
+ButtonWidget* DisabledButtonUnderMouse(const std::vector<ButtonWidget*>& buttons);
 
 }  // namespace tilvora

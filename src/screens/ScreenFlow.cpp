@@ -7,9 +7,13 @@
 #include "screens/InfoMenus.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
+#include "screens/MapMenu.h"
 #include "screens/OptionsMenu.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/PlayerSelectMenu.h"
+#include "screens/PuzzleSelectMenu.h"
+#include "screens/SelectSetMenu.h"
+#include "screens/SetLoadingMenu.h"
 #include "screens/StoryMenus.h"
 #include "script/MenuHost.h"
 
@@ -27,6 +31,15 @@ ScreenFlow* installedFlow = nullptr;
 void notBuiltYet(const char* what)
 {
     std::fprintf(stderr, "Screen not available: %s\n", what);
+}
+
+// Shows a screen that takes the place of every screen shown now.
+void showReplacing(Menu* menu)
+{
+    MenuHost& host = CurrentMenuHost();
+    host.PurgeClosedMenus();
+    host.ShowMenu(menu);
+    host.CloseAllMenus();
 }
 
 }  // namespace
@@ -77,13 +90,21 @@ void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
 
 // ---- Selection screens (selection owner).
 
-void ScreenFlow::OpenPuzzleSelect(int, int, int, bool) { notBuiltYet("puzzle select"); }
+// A selection screen replaces every screen shown before it (the play screen
+// under a level end screen too); its transition pictures them first.
+void ScreenFlow::OpenPuzzleSelect(int mode, int set, int justPlayed, bool defaultTransition)
+{
+    showReplacing(new PuzzleSelectMenu(mode, set, justPlayed, defaultTransition));
+}
 
-void ScreenFlow::OpenSetLoading(int) { notBuiltYet("set loading"); }
+void ScreenFlow::OpenSetLoading(int puzzle) { showReplacing(new SetLoadingMenu(puzzle)); }
 
-void ScreenFlow::OpenMap(Image*, const std::string&) { notBuiltYet("map"); }
+void ScreenFlow::OpenMap(Image* previousScreen, const std::string& setName)
+{
+    showReplacing(new MapMenu(previousScreen, setName));
+}
 
-void ScreenFlow::OpenSelectSet(int) { notBuiltYet("bonus sets"); }
+void ScreenFlow::OpenSelectSet(int mode) { showReplacing(new SelectSetMenu(mode)); }
 
 // ---- Front-end screens (front-end owner).
 

@@ -284,12 +284,16 @@ TEST(LevelScreens, FailScreenPublishesIntroAndBonusAndLeadsBackOrRetries)
         menu->ButtonPressed(menu->QuitButtonId());
         EXPECT_EQ(stage.flow.calls, std::vector<std::string>{c.quitLeadsTo});
 
+        // Retrying closes the play screen under the fail screen.
         LevelStage retry;
+        auto* playScreen = retry.Show(new InterpreterMenu("play"));
         auto* again = retry.Show(new LevelFailMenu(Result(c.mode, c.set, 1)));
+        ASSERT_TRUE(retry.IsShown(playScreen));
         again->ButtonPressed(again->OkButtonId());
         EXPECT_EQ(retry.flow.calls, std::vector<std::string>{"play " + std::to_string(c.mode) + " " +
                                                              std::to_string(c.set) + " 1"});
         EXPECT_TRUE(again->IsRemoveRequested());
+        EXPECT_TRUE(playScreen->IsRemoveRequested());
     }
 }
 

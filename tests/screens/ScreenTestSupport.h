@@ -18,6 +18,7 @@
 #include "widgets/WidgetTestSupport.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -143,6 +144,13 @@ struct ScreenStage {
             manager.UpdateFrameF(1.0);
         }
     }
+    // The mouse moves to (x, y), then one update runs.
+    void PointAt(int x, int y)
+    {
+        if (PointerState* pointer = manager.GetMousePointer(x, y))
+            manager.MouseMove(pointer, x, y);
+        Ticks(1);
+    }
     bool IsShown(const Menu* menu) const
     {
         for (const Menu* shown : menuHost.ShownMenus())
@@ -161,7 +169,7 @@ struct ScreenStage {
 };
 
 // Images for the catalogue without files: each declared image is a blank
-// surface of its cel size times its cel grid. Construct with the catalogue
+// opaque surface of its cel size times its cel grid. Construct with the catalogue
 // text ("<assets>...</assets>"); the start-up pass and the loading pass run.
 class TestImages {
 public:
@@ -178,8 +186,12 @@ public:
             auto found = sizes_.find(decl.declaredName);
             if (found == sizes_.end() || failing.count(decl.declaredName) != 0)
                 return nullptr;
+            // Opaque, so that the mouse finds buttons made of it.
+            const int width = found->second.width * decl.columns;
+            const int height = found->second.height * decl.rows;
+            const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF808080u);
             auto surface = std::make_unique<ImageSurface>();
-            surface->Resize(found->second.width * decl.columns, found->second.height * decl.rows);
+            surface->SetPixels(false, pixels.data(), width, height);
             surface->columns = decl.columns;
             surface->rows = decl.rows;
             loads += 1;
@@ -204,7 +216,7 @@ private:
 
 // puzzleCounts[mode] lists the puzzles of each set of "puzzles.xml" (named
 // "m<mode>s<set>p<puzzle>"); listedSets[mode] is how many "sets.xml" lists
-// (named "set<mode><set>").
+// (named "set<mode><set, two digits>").
 inline PuzzleCatalogue MakeCatalogue(const std::vector<std::vector<int>>& puzzleCounts,
                                      const std::vector<int>& listedSets, int size = 5)
 {
@@ -221,7 +233,7 @@ inline PuzzleCatalogue MakeCatalogue(const std::vector<std::vector<int>>& puzzle
         }
         for (int set = 0; set < listedSets[mode]; ++set) {
             SetInfo info;
-            info.name = "set" + std::to_string(mode) + std::to_string(set);
+            info.name = "set" + std::to_string(mode) + (set < 10 ? "0" : "") + std::to_string(set);
             catalogue.sets[mode].push_back(info);
         }
     }
