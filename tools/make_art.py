@@ -724,11 +724,9 @@ def menu_assets():
         cels.append(drop_shadow(c, (0, 2), 2, 60) if st != 3 else c)
     declare(g, "images/ui", "profile_btn", sheet(cels), cols=STATE_COUNT)
 
-    def ok_overlay(img, state):
-        paste(img, shape(img.width, img.height, lambda d, s: icon_check(
-            d, s, img.width / 2, img.height / 2 - 1 + (2 if state == 2 else 0), img.width * 0.22, rgba(WHITE))), 0, 0)
-    declare(g, "images/ui", "profile_ok_btn", plate_sheet(44, 44, TEAL, ok_overlay), cols=STATE_COUNT)
-    declare(g, "images/ui", "enter_name_btn", plate_sheet(44, 44, ACCENT, ok_overlay), cols=STATE_COUNT)
+    # the code draws the caption ("OK") over these
+    declare(g, "images/ui", "profile_ok_btn", caption_plate_sheet(44, 44, TEAL), cols=STATE_COUNT)
+    declare(g, "images/ui", "enter_name_btn", caption_plate_sheet(44, 44, ACCENT), cols=STATE_COUNT)
 
     dw, dh = LAYOUT["image_sizes"]["Dialog"]
     dlg = panel(dw, dh, inset=8)
@@ -736,7 +734,14 @@ def menu_assets():
     ty = const("dialog_title_y", 40)
     d.line((40, ty + 44, dw - 40, ty + 44), fill=rgba(EDGE), width=2)
     declare(g, "images/ui", "Dialog", dlg)
-    declare(g, "images/ui", "EnterName", panel(320, 150, inset=6))
+    # The name card: the prompt is centred at y 75 and the OK button at
+    # (250, 82), so the card is narrow enough for the prompt to end before
+    # the button; the well shows where the name goes (field at (30, 90),
+    # 200 x 35).
+    card = panel(280, 140, inset=6)
+    ImageDraw.Draw(card).rounded_rectangle((27, 88, 226, 126), 6, fill=rgba(mix(PAPER, EDGE, 0.35)),
+                                           outline=rgba(EDGE), width=2)
+    declare(g, "images/ui", "EnterName", card)
 
     # check boxes
     def box(checked, over):

@@ -1,6 +1,9 @@
 // The game-level application object.
 #include "app/GameApp.h"
 
+#include "app/Board.h"
+#include "app/LogoScreen.h"
+#include "app/OpeningScreens.h"
 #include "audio/CatalogueAudio.h"
 #include "script/ButtonWidget.h"
 #include "audio/GameAudio.h"
@@ -167,11 +170,62 @@ void GameApp::Init()
     animationCount.LoadAnimations();
     countedLoadingSteps = startup.loadingSteps + fontCount.GetCount() + animationCount.Counted();
     loadingStepsTotal = countedLoadingSteps + ExtraLoadingSteps() + 1;
+    if (showOpeningScreens)
+        ShowFirstScreen();
 }
 
 void GameApp::OnLoadingFinished()
 {
+    if (auto* title = dynamic_cast<TitleScreen*>(titleScreen))
+        title->LoadingFinished();
     gameLoaded = true;
+}
+
+void GameApp::ShowFirstScreen()
+{
+    if (!showCompanyLogo) {
+        splashStep = 100;
+        NextSplashStep();
+        return;
+    }
+    ShowMenu(new LogoScreen(width, height, [this] { NextSplashStep(); }, [this](const std::string& name) {
+        if (GameAudio* audio = GetAudio())
+            audio->PlayEffect(GetSoundId(name));
+    }));
+}
+
+void GameApp::NextSplashStep()
+{
+    splashStep += 1;
+    if (splashStep <= 2) {
+        const char* file = splashStep == 1 ? "splash" : "splash2";
+        std::unique_ptr<Image> picture = CreateImageFromFile(file, file, true, 1, 1, 0, {});
+        if (!picture) {
+            NextSplashStep();
+            return;
+        }
+        ShowMenu(new DistributorScreen(std::move(picture), width, height, [this] { NextSplashStep(); }));
+        return;
+    }
+    titleScreen = NewTitleScreen();
+    if (!titleScreen)
+        return;
+    Menu* title = titleScreen;
+    ShowMenu(title);
+    if (auto* loading = dynamic_cast<TitleScreen*>(title); loading && gameLoaded && titleScreen == title)
+        loading->LoadingFinished();
+}
+
+void GameApp::SetBoardPaused(bool paused)
+{
+    if (board)
+        board->SetPaused(paused);
+}
+
+void GameApp::PlaySoundByName(const std::string& name)
+{
+    if (GameAudio* audio = GetAudio())
+        audio->PlaySound(GetSoundId(name));
 }
 
 void GameApp::LoadResourcesInBackground()
@@ -310,6 +364,7 @@ void GameApp::OnFocusLost()
     pauseCount += 1;
     cursorKind = 0;
     RefreshCursor();
+    SetBoardPaused(true);
 }
 
 void GameApp::OnFocusGained()
@@ -317,6 +372,7 @@ void GameApp::OnFocusGained()
     ApplyMouseSpeed(false);
     if (pauseCount > 0)
         pauseCount -= 1;
+    SetBoardPaused(pauseCount > 0);
 }
 
 void GameApp::PauseMusicChannel()

@@ -17,6 +17,7 @@
 namespace tilvora {
 
 class Animator;
+class Board;
 class ButtonWidget;
 class CatalogueAudio;
 struct ScriptCommand;
@@ -46,6 +47,9 @@ public:
 
     // Added by GameApp, in order.
     virtual int ExtraLoadingSteps() { return 0; }
+    // Ends the opening: the intro assets go and the game board with the
+    // main menu appears. The engine has no board of its own.
+    virtual void CreateBoard() {}
     // PurgeClosedMenus and CloseAllMenus come with MenuHost.
     // Presses, wheel turns and keys stop reaching the widgets until as many
     // UnblockInput calls.
@@ -64,6 +68,18 @@ public:
     // A system value for scripts ("sysvalue"); the empty string for names
     // not answered here.
     virtual ScriptValue GetSystemValue(const std::string& name);
+    // The game's title screen, shown after the splash pictures; none here.
+    virtual Menu* NewTitleScreen() { return nullptr; }
+
+    // The opening: the company logo (unless switched off), then each splash
+    // step in turn. A splash step shows "splash", then "splash2" (a missing
+    // picture is skipped); after them the title screen.
+    void ShowFirstScreen();
+    void NextSplashStep();
+    // The board pauses (its overlay in front of everything) and resumes.
+    void SetBoardPaused(bool paused);
+    // The catalogue's sound of that name, played once.
+    void PlaySoundByName(const std::string& name);
 
     // The selected player's name. Set from the loading thread too (the
     // profile list selects its player when it is read), hence the lock.
@@ -103,6 +119,11 @@ public:
     double voiceVolume = 0.85;
     double ambienceVolume = 0.85;
     int splashStep = 0;
+    Menu* titleScreen = nullptr;  // the title screen while it is shown
+    Board* board = nullptr;       // the game board once it exists
+    // Init shows the first opening screen (harnesses that drive the tree
+    // themselves turn it off).
+    bool showOpeningScreens = true;
     bool gameLoaded = false;
     int pauseCount = 0;
     bool pauseOnFocusLoss = true;

@@ -267,7 +267,7 @@ public:
     std::int64_t presentTimeMs = 0;
     std::int64_t runStartTick = 0;
     std::int64_t startTick = 0;
-    bool throttled = false;
+    std::atomic<bool> throttled{false};  // a background loader may set it
     int singleStep = 0;
     int updateDepth = 0;
     int currentFps = 0;

@@ -2,6 +2,8 @@
 // owners keep their part of this file.
 #include "screens/ScreenFlow.h"
 
+#include "puzzle/PlayerState.h"
+#include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "screens/ConfirmMenus.h"
 #include "screens/InfoMenus.h"
@@ -17,6 +19,7 @@
 #include "screens/StoryMenus.h"
 #include "script/MenuHost.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tilvora {
@@ -25,6 +28,7 @@ namespace {
 
 ScreenFlow gameFlow;
 ScreenFlow* installedFlow = nullptr;
+FlowApplication* flowApplication = nullptr;
 
 // Placeholder for a screen that is not built yet; it leaves a line in the
 // log instead of opening anything.
@@ -46,20 +50,61 @@ void showReplacing(Menu* menu)
 
 ScreenFlow& CurrentScreenFlow() { return installedFlow ? *installedFlow : gameFlow; }
 void SetScreenFlow(ScreenFlow* flow) { installedFlow = flow; }
+void SetFlowApplication(FlowApplication* application) { flowApplication = application; }
+FlowApplication* GetFlowApplication() { return flowApplication; }
 
 // ---- Game state (application owner).
 
-ProfileManager* ScreenFlow::Profiles() { return nullptr; }
+ProfileManager* ScreenFlow::Profiles() { return flowApplication ? flowApplication->FlowProfiles() : nullptr; }
 
-void ScreenFlow::SaveProfiles() {}
+void ScreenFlow::SaveProfiles()
+{
+    if (ProfileManager* profiles = Profiles())
+        profiles->SaveProfiles();
+}
 
-void ScreenFlow::Quit() { notBuiltYet("quit"); }
+void ScreenFlow::Quit()
+{
+    if (flowApplication)
+        flowApplication->FlowQuit();
+}
 
 // ---- Board (application owner).
 
 void ScreenFlow::ShowMainMenu(bool) { notBuiltYet("main menu"); }
 
-void ScreenFlow::LeaveMainMenu() { notBuiltYet("leave main menu"); }
+// Where "play" leads from the main menu: back to the map from anywhere but
+// the start of the introductory set, else through the story and the
+// introductory set's puzzles.
+void ScreenFlow::LeaveMainMenu()
+{
+    PlayerState* player = CurrentPlayer();
+    if (!player)
+        return;
+    ScreenFlow& flow = CurrentScreenFlow();
+    if (player->currentCountry != 0 || player->currentMode != 0) {
+        if (player->currentMode == 1) {
+            const int lastRecord = static_cast<int>(player->progress[0].size()) - 1;
+            player->currentCountry = std::max(0, std::min(lastRecord, player->CompletedSets(0)));
+        }
+        player->currentMode = 0;
+        flow.OpenSetLoading(-1);
+        return;
+    }
+    const SetProgress* intro = player->FindSet(0, 0);
+    if (!intro || !intro->introduced) {
+        flow.OpenStoryIntro();
+        return;
+    }
+    const int puzzles = GameCatalogue().GetPuzzleCount(0, 0);
+    const PuzzleProgress* last = puzzles > 0 ? player->FindPuzzle(0, 0, puzzles - 1) : nullptr;
+    if (last && last->completed) {
+        player->currentCountry = 1;
+        flow.OpenSetLoading(-1);
+        return;
+    }
+    flow.OpenSetLoading(intro->unlock > 0 ? intro->unlock - 1 : 0);
+}
 
 // ---- Play screen (play owner).
 
@@ -141,9 +186,17 @@ void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMe
     CurrentMenuHost().ShowMenu(new ConfirmDeleteMenu(playerName, asker));
 }
 
+// ---- Opening (front-end owner builds the name entry).
+
+void ScreenFlow::OpenEnterName(std::function<void()>) { notBuiltYet("enter name"); }
+
 // ---- Background loading (application owner).
 
-void ScreenFlow::SetThrottled(bool) {}
+void ScreenFlow::SetThrottled(bool on)
+{
+    if (flowApplication)
+        flowApplication->FlowThrottle(on);
+}
 
 // ---- Settings (application owner).
 

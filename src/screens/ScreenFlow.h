@@ -7,6 +7,7 @@
 // it. The caller closes itself where its own rules say so.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tilvora {
@@ -74,6 +75,11 @@ public:
     virtual void OpenConfirmQuit();
     virtual void OpenConfirmTutorial();
 
+    // ---- Opening.
+    // The first player's name entry over the title screen; onNamed runs once
+    // the player exists (the game board follows).
+    virtual void OpenEnterName(std::function<void()> onNamed);
+
     // ---- Background loading. While a screen loads assets on a thread of
     // its own the main loop throttles itself; called from that thread.
     virtual void SetThrottled(bool on);
@@ -90,5 +96,19 @@ public:
 // The installed flow (never null: the game's own when none is installed).
 ScreenFlow& CurrentScreenFlow();
 void SetScreenFlow(ScreenFlow* flow);  // nullptr reinstalls the game's own; not owned
+
+// What the game's own flow needs of the application: the profile list and
+// quitting. The game application installs itself; without one there is no
+// list and nothing quits.
+class FlowApplication {
+public:
+    virtual ~FlowApplication() = default;
+    virtual ProfileManager* FlowProfiles() = 0;
+    virtual void FlowQuit() = 0;
+    // The main loop throttles itself while on (any thread may call).
+    virtual void FlowThrottle(bool on) = 0;
+};
+void SetFlowApplication(FlowApplication* application);  // not owned
+FlowApplication* GetFlowApplication();
 
 }  // namespace tilvora

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NullAudioDevice.h"
 #include "platform/null/NullWindowSystem.h"
+#include "render/ImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,27 @@ inline void WriteText(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Intro images of the given cel sizes as PNG files with their catalogue.
+struct TestImage {
+    const char* name;
+    int celWidth;
+    int height;
+    int columns;
+};
+inline void WriteIntroImages(const std::string& gameFolder, const std::vector<TestImage>& images)
+{
+    std::string catalogue = "<assets><intro>";
+    for (const TestImage& image : images) {
+        const int width = image.celWidth * image.columns;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * image.height), 0xFF808080u);
+        std::filesystem::create_directories(gameFolder + "/images");
+        ASSERT_TRUE(WritePngFile(gameFolder + "/images/" + image.name + ".png", pixels.data(), width, image.height));
+        catalogue += "<image path=\"images\" name=\"" + std::string(image.name) + "\" cols=\"" +
+                     std::to_string(image.columns) + "\"/>";
+    }
+    WriteText(gameFolder + "/properties/assets.xml", catalogue + "</intro></assets>\n");
 }
 
 // A widget over the whole game screen, holding the focus, that counts what
@@ -151,6 +173,9 @@ protected:
     {
         app_.reset();
         app_ = std::make_unique<MyGameApp>(Platform(arguments, executable));
+        // The probe below stands in for the screens; tests of the opening
+        // turn them back on.
+        app_->showOpeningScreens = false;
         // The tree owns the probe from here; the application deletes it.
         probe_ = new ProbeWidget;
         app_->GetWidgetManager()->AddWidget(probe_);

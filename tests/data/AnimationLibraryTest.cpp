@@ -254,6 +254,9 @@ const AskedScript kAskedScripts[] = {
     // pop-ups and dialogs
     {"popup_intro", Ending::Ends}, {"popup_outro", Ending::Ends}, {"confirm_menu", Ending::Any},
     {"notice_menu", Ending::Any},
+    // front end screens
+    {"main_menu", Ending::Any}, {"tips", Ending::Any}, {"credits", Ending::Any}, {"story_intro", Ending::Any},
+    {"story_final", Ending::Any},
     // screen transitions
     {"transition", Ending::Ends}, {"map_transition", Ending::Ends}, {"map_to_select_transition", Ending::Ends},
     {"puzzle_select_transition", Ending::Ends}, {"mainmenu_transition", Ending::Ends},
@@ -312,6 +315,28 @@ const std::set<std::string> kCodeVariables = {
     "bonus",
 };
 
+// The actions of the buttons a script adds, following the scripts it calls
+// by name.
+std::set<std::string> ButtonActions(const std::string& script, int depth = 0)
+{
+    std::set<std::string> actions;
+    std::function<void(const std::vector<ScriptCommand>&)> walk = [&](const std::vector<ScriptCommand>& list) {
+        for (const ScriptCommand& command : list) {
+            const std::string* action = command.FindAttribute("action");
+            if (command.name == "add-button" && action)
+                actions.insert(*action);
+            const std::string* called = command.FindAttribute("animation");
+            if (command.name == "call" && called && depth < 8) {
+                const std::set<std::string> inner = ButtonActions(*called, depth + 1);
+                actions.insert(inner.begin(), inner.end());
+            }
+            walk(command.children);
+        }
+    };
+    walk(FindAnimation(script)->commands);
+    return actions;
+}
+
 bool IsBareWord(const std::string& text)
 {
     static const std::regex word("[A-Za-z_][A-Za-z0-9_.]*");
@@ -355,15 +380,20 @@ TEST_F(ShippedLibrary, everyScriptTheCodeAsksForExistsAndEndsWhereItMust)
                 EXPECT_FALSE(Uses(asked.name, waitsForEver)) << waitsForEver;
         }
     }
-    // The confirmation's two answers and the notice's one reach the dialog.
-    for (const char* action : {"ok", "close"}) {
-        bool found = false;
-        Walk(FindAnimation("confirm_menu")->commands, [&](const ScriptCommand& command) {
-            const std::string* named = command.FindAttribute("action");
-            found = found || (command.name == "add-button" && named && *named == action);
-        });
-        EXPECT_TRUE(found) << "confirm_menu: no button for " << action;
-    }
+    // Every action a screen handles has a button in its script (or in a
+    // script it calls): the way on from each screen.
+    const std::pair<const char*, std::vector<std::string>> ways[] = {
+        {"confirm_menu", {"ok", "close"}},
+        {"notice_menu", {"close"}},
+        {"main_menu", {"player_select_link", "play", "bonus", "tips", "credits", "options", "quit"}},
+        {"tips", {"mainmenu"}},
+        {"credits", {"mainmenu"}},
+        {"story_intro", {"ok"}},
+        {"story_final", {"ok"}},
+    };
+    for (const auto& [script, actions] : ways)
+        for (const std::string& action : actions)
+            EXPECT_TRUE(ButtonActions(script).count(action)) << script << ": no button for " << action;
 }
 
 TEST_F(ShippedLibrary, everyCommandIsOneTheGameKnows)

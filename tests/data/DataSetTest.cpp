@@ -482,8 +482,8 @@ TEST_F(DataSet, whiteCaptionsReadOnEveryCaptionPlate)
     // cels must keep a contrast of 4.5 : 1.
     for (const char* name : {"options_title", "button_menu", "button_desk", "button_museum", "button_close",
                              "button_play", "button_ok", "button_yes", "button_no", "button_cancel",
-                             "button_quit", "button_delete", "main_play_btn", "main_menu_btn", "main_link_btn", "page_next_btn",
-                             "page_back_btn"}) {
+                             "button_quit", "button_delete", "main_play_btn", "main_menu_btn", "main_link_btn",
+                             "page_next_btn", "page_back_btn", "profile_ok_btn", "enter_name_btn"}) {
         const fs::path path = kData / "images" / "ui" / (std::string(name) + ".png");
         const std::string b = readFile(path);
         std::unique_ptr<ImageData> image = DecodePng(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());

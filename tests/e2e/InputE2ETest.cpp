@@ -96,6 +96,7 @@ protected:
         platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
         app_ = std::make_unique<MyGameApp>(std::move(platform));
         app_->startLoadingThread = false;
+        app_->showOpeningScreens = false;  // the probe is the only screen
         app_->Init();
         ASSERT_TRUE(exitCodes_.empty());
         ASSERT_NE(app_->GetDisplay(), nullptr);

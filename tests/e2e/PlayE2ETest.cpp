@@ -135,6 +135,7 @@ TEST_F(PlayE2E, aPuzzleIsSolvedWithAMistakeAndAHintAndItsRecordKept)
     platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
     app_ = std::make_unique<MyGameApp>(std::move(platform));
     app_->startLoadingThread = false;
+    app_->showOpeningScreens = false;  // the play screen is opened directly
     app_->Init();
     ASSERT_TRUE(exitCodes_.empty());
     app_->BeginRun();
