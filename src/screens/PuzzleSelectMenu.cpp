@@ -99,14 +99,44 @@ PuzzleSelectMenu::PuzzleSelectMenu(int mode, int set, int justPlayed, bool defau
     if (!catalogue.GetPuzzleInfo(mode_, set_, justPlayed_))
         justPlayed_ = -1;
 
-    // 1. Background and set picture.
+    // Background and set picture.
     AddWidget(new DynamicWidget(0.0f, 0.0f, tilvora::GetImage("bg_puzzleselect"), 1.0f));
     AddWidget(new DynamicWidget(static_cast<float>(GetConstantInt("set_preview_x")),
                                 static_cast<float>(GetConstantInt("set_preview_y")), setImage(name + "_select"), 1.0f));
     variables.Set("set_name", ScriptValue(name));
     variables.Set("mode", ScriptValue(mode_));
 
-    // 2. The preview panel with its labels.
+    // The preview panel with its labels.
+    makePreviewPanel();
+
+    // The puzzle just played.
+    const int completedBefore = player ? player->CompletedPuzzles(mode_, set_) : 0;
+    if (justPlayed_ >= 0 && player && player->ShowCompletionOnPuzzleSelect(catalogue, mode_, set_, justPlayed_))
+        completedSetMarker_ = set_;
+
+    // The exhibit of the map sets.
+    if (mode_ == 0)
+        makeExhibit(completedBefore);
+
+    // The stars.
+    completedSets_ = player ? player->CompletedSets(0) : 0;
+    stars_ = new AnimationWidget(0.0f, 0.0f, nullptr, 1.0f);
+    stars_->variables.Set("completed_sets", ScriptValue(completedSets_));
+    AddWidget(stars_);
+
+    // Opening the set.
+    if (player && setExists)
+        player->OpenPuzzleSelect(catalogue, mode_, set_);
+    const SetProgress* record = player ? player->FindSet(mode_, set_) : nullptr;
+    openCount_ = set_ < catalogue.GetSetCount(mode_) ? (record ? record->unlock : 0)
+                                                     : catalogue.GetPuzzleCount(mode_, set_);
+
+    // The icons.
+    BuildIcons();
+}
+
+void PuzzleSelectMenu::makePreviewPanel()
+{
     previewPanel_ = new AnimationWidget(static_cast<float>(GetConstantInt("puzzle_preview_left")),
                                         static_cast<float>(GetConstantInt("puzzle_preview_top")),
                                         tilvora::GetImage("ui_Preview"), 1.0f);
@@ -118,37 +148,18 @@ PuzzleSelectMenu::PuzzleSelectMenu(int mode, int set, int justPlayed, bool defau
     previewPanel_->AddWidget(nameLabel_);
     previewPanel_->AddWidget(timeLabel_);
     AddWidget(previewPanel_);
+}
 
-    // 3. The puzzle just played.
-    const int completedBefore = player ? player->CompletedPuzzles(mode_, set_) : 0;
-    if (justPlayed_ >= 0 && player && player->ShowCompletionOnPuzzleSelect(catalogue, mode_, set_, justPlayed_))
-        completedSetMarker_ = set_;
-
-    // 4. The exhibit of the map sets.
-    if (mode_ == 0) {
-        exhibit_ = new AnimationWidget("puzzle_preview", 0.0f, 0.0f, false);
-        exhibit_->variables.Set("old_complete_level", ScriptValue(justPlayed_ >= 0 ? justPlayed_ : completedBefore));
-        exhibit_->variables.Set("new_complete_level", ScriptValue(completedBefore));
-        exhibit_->variables.Set("completed_set", ScriptValue(completedSetMarker_ == set_));
-        exhibit_->variables.Set("set_name", ScriptValue(name));
-        AddWidget(exhibit_);
-    }
-
-    // 5. The stars.
-    completedSets_ = player ? player->CompletedSets(0) : 0;
-    stars_ = new AnimationWidget(0.0f, 0.0f, nullptr, 1.0f);
-    stars_->variables.Set("completed_sets", ScriptValue(completedSets_));
-    AddWidget(stars_);
-
-    // 6. Opening the set.
-    if (player && setExists)
-        player->OpenPuzzleSelect(catalogue, mode_, set_);
-    const SetProgress* record = player ? player->FindSet(mode_, set_) : nullptr;
-    openCount_ = set_ < catalogue.GetSetCount(mode_) ? (record ? record->unlock : 0)
-                                                     : catalogue.GetPuzzleCount(mode_, set_);
-
-    // 7. The icons.
-    BuildIcons();
+// The set's progress as the exhibit's script shows it: where it stood and
+// whether this visit completed the set.
+void PuzzleSelectMenu::makeExhibit(int completedBefore)
+{
+    exhibit_ = new AnimationWidget("puzzle_preview", 0.0f, 0.0f, false);
+    exhibit_->variables.Set("old_complete_level", ScriptValue(justPlayed_ >= 0 ? justPlayed_ : completedBefore));
+    exhibit_->variables.Set("new_complete_level", ScriptValue(completedBefore));
+    exhibit_->variables.Set("completed_set", ScriptValue(completedSetMarker_ == set_));
+    exhibit_->variables.Set("set_name", ScriptValue(setName()));
+    AddWidget(exhibit_);
 }
 
 std::string PuzzleSelectMenu::setName() const
@@ -164,9 +175,8 @@ Menu* PuzzleSelectMenu::GetTransition()
     return new ScreenTransition(this, "puzzle_select_transition");
 }
 
-void PuzzleSelectMenu::BuildIcons()
+void PuzzleSelectMenu::removeIcons()
 {
-    CurrentScreenFlow().SaveProfiles();
     for (IconRecord& icon : icons_) {
         icon.button->RemoveSelf();
         if (icon.board)
@@ -177,66 +187,78 @@ void PuzzleSelectMenu::BuildIcons()
         flash_->RemoveSelf();
     flash_ = nullptr;
     previewIndex_ = -1;
+}
 
+// Completed: the thumbnail on the button; open: a plain button; both with a
+// hidden picture board in the preview panel. Locked: a disabled button.
+PuzzleSelectMenu::IconRecord PuzzleSelectMenu::makeIcon(int puzzle, const PuzzleProgress* progress, float x, float y)
+{
+    const PuzzleInfo* info = GameCatalogue().GetPuzzleInfo(mode_, set_, puzzle);
+    // A record beyond the catalogue (an older profile) cannot be played.
+    const bool open = puzzle < openCount_ && info;
+    const bool completed = open && progress && progress->completed;
+    IconRecord icon;
+    if (completed) {
+        icon.button = new ButtonWidget(x, y, "ui_Puzzle_Complete", "", false);
+        icon.button->AddWidget(new PuzzleIcon(icon.button->GetWidth() / 2.0f, icon.button->GetHeight() / 2.0f, info,
+                                              puzzle == justPlayed_));
+        icon.bestTime = progress->bestTimeSeconds;
+    } else if (open) {
+        icon.button = new ButtonWidget(x, y, "ui_Puzzle_Current", "", false);
+    } else {
+        icon.button = new ButtonWidget(x, y, "ui_Puzzle_Incomplete", "", false);
+        icon.button->SetDisabled(true);
+    }
+    icon.button->buttonListener = this;
+    icon.buttonId = icon.button->GetId();
+    AddWidget(icon.button);
+    if (open) {
+        icon.board = new SmallArtGrid(info->picture, 0.0f, 0.0f, completed);
+        // Centred in the panel, its frame included.
+        icon.board->Move((previewPanel_->GetWidth() - icon.board->GetWidth()) / 2.0f,
+                         (previewPanel_->GetHeight() - icon.board->GetHeight()) / 2.0f);
+        icon.board->SetVisible(false);
+        previewPanel_->AddWidget(icon.board);
+    }
+    return icon;
+}
+
+void PuzzleSelectMenu::BuildIcons()
+{
+    CurrentScreenFlow().SaveProfiles();
+    removeIcons();
     for (const char* name : {"ui_Puzzle_Incomplete", "ui_Puzzle_Complete", "ui_Puzzle_Current",
                              "ui_Puzzle_Current_Over", "ui_Puzzle_Over"})
         tilvora::GetImage(name);
 
-    const PuzzleCatalogue& catalogue = GameCatalogue();
     PlayerState* player = CurrentPlayer();
     const SetProgress* record = player ? player->FindSet(mode_, set_) : nullptr;
-    const int count = record ? static_cast<int>(record->puzzles.size()) : catalogue.GetPuzzleCount(mode_, set_);
+    const int count = record ? static_cast<int>(record->puzzles.size()) : GameCatalogue().GetPuzzleCount(mode_, set_);
     const int left = GetConstantInt("puzzle_icon_left");
     const int top = GetConstantInt("puzzle_icon_top");
     const int stepX = GetConstantInt("puzzle_icon_spacing_x");
     const int stepY = GetConstantInt("puzzle_icon_spacing_y");
     const int perRow = std::max(1, GetConstantInt("puzzle_icon_row_count"));
-
-    auto completed = [&](int i) { return record && record->puzzles[i].completed; };
     int highestCompleted = -1;
     int firstUnsolved = -1;
     for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(left + (i % perRow) * stepX);
-        const float y = static_cast<float>(top + (i / perRow) * stepY);
-        const PuzzleInfo* puzzle = catalogue.GetPuzzleInfo(mode_, set_, i);
-        // A record beyond the catalogue (an older profile) cannot be played.
-        const bool open = i < openCount_ && puzzle;
-        IconRecord icon;
-        if (open && completed(i)) {
-            icon.button = new ButtonWidget(x, y, "ui_Puzzle_Complete", "", false);
-            icon.button->AddWidget(new PuzzleIcon(icon.button->GetWidth() / 2.0f, icon.button->GetHeight() / 2.0f,
-                                                  puzzle, i == justPlayed_));
-            icon.bestTime = record->puzzles[i].bestTimeSeconds;
+        const PuzzleProgress* progress = record ? &record->puzzles[i] : nullptr;
+        icons_.push_back(makeIcon(i, progress, static_cast<float>(left + (i % perRow) * stepX),
+                                  static_cast<float>(top + (i / perRow) * stepY)));
+        if (!icons_.back().board)
+            continue;
+        if (progress && progress->completed)
             highestCompleted = i;
-        } else if (open) {
-            icon.button = new ButtonWidget(x, y, "ui_Puzzle_Current", "", false);
-            if (firstUnsolved < 0)
-                firstUnsolved = i;
-        } else {
-            icon.button = new ButtonWidget(x, y, "ui_Puzzle_Incomplete", "", false);
-            icon.button->SetDisabled(true);
-        }
-        icon.button->buttonListener = this;
-        icon.buttonId = icon.button->GetId();
-        AddWidget(icon.button);
-        if (open) {
-            icon.board = new SmallArtGrid(puzzle->picture, 0.0f, 0.0f, completed(i));
-            // Centred in the panel, its frame included.
-            icon.board->Move((previewPanel_->GetWidth() - icon.board->GetWidth()) / 2.0f,
-                             (previewPanel_->GetHeight() - icon.board->GetHeight()) / 2.0f);
-            icon.board->SetVisible(false);
-            previewPanel_->AddWidget(icon.board);
-        }
-        icons_.push_back(icon);
+        else if (firstUnsolved < 0)
+            firstUnsolved = i;
     }
 
     const int shown = justPlayed_ >= 0 ? justPlayed_ : highestCompleted;
     if (shown >= 0)
         ShowPreview(shown);
-
     const int unlock = record ? record->unlock : openCount_;
     const int u = firstUnsolved >= 0 ? firstUnsolved : std::min(openCount_, count) - 1;
-    if (u >= 0 && u < count && !completed(u) && u <= unlock) {
+    if (u >= 0 && u < count && !(record && record->puzzles[u].completed) && u <= unlock) {
         flash_ = new AnimationWidget("new_puzzle_flash", icons_[u].button->GetX(), icons_[u].button->GetY(), false);
         AddWidget(flash_);
     }

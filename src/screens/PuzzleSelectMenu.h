@@ -18,6 +18,7 @@ class ImageSurface;
 class SmallArtGrid;
 class TextLabel;
 struct PuzzleInfo;
+struct PuzzleProgress;
 
 // The thumbnail of a completed puzzle: its picture drawn into an image of
 // its own, 40 pixels wide inside a 3-pixel margin.
@@ -75,6 +76,10 @@ public:
     TextLabel* TimeLabel() const { return timeLabel_; }
 
 private:
+    void makePreviewPanel();
+    void makeExhibit(int completedBefore);
+    void removeIcons();
+    IconRecord makeIcon(int puzzle, const PuzzleProgress* progress, float x, float y);
     int iconAt(int buttonId) const;
     void choose(int puzzle);
     std::string setName() const;
