@@ -7,6 +7,7 @@
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
+#include "screens/ScreenTransition.h"
 #include "script/Noise.h"
 #include "widgets/WidgetManager.h"
 
@@ -83,6 +84,11 @@ void MyGameApp::CreateBoard()
     GetWidgetManager()->BringToBack(board);
     board->SetPaused(pauseCount > 0);
     board->ShowMainMenu();
+}
+
+Menu* MyGameApp::NewTransition(Menu* menu)
+{
+    return new ScreenTransition(menu);
 }
 
 Menu* MyGameApp::NewTitleScreen()

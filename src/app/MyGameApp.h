@@ -31,6 +31,8 @@ public:
     // The intro assets go, the board appears and shows the main menu.
     void CreateBoard() override;
     Menu* NewTitleScreen() override;
+    // The game's screens open with a screen transition.
+    Menu* NewTransition(Menu* menu) override;
     // The game's developer codes; any other word goes to the engine's.
     void OnTypedWord(const std::string& word) override;
 

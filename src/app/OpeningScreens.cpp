@@ -2,6 +2,7 @@
 #include "app/OpeningScreens.h"
 
 #include "app/GameApp.h"
+#include "platform/Paths.h"
 #include "puzzle/ProfileManager.h"
 #include "render/Assets.h"
 #include "render/Color.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace tilvora {
@@ -114,6 +116,10 @@ void MyTitleScreen::LoadingFinished()
                       static_cast<float>(height * 3 / 4 - playButton_->GetHeight() / 2));
     AddWidget(playButton_);
     MarkDirty();
+    // For the start-up measurements (bench/app_process.py).
+    char line[64];
+    std::snprintf(line, sizeof line, "Play Button Time: %d\r\n", static_cast<int>(app_.NowMs() - app_.startTick));
+    DebugOutput(line);
 }
 
 void MyTitleScreen::Update()

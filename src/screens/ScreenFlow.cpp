@@ -6,9 +6,11 @@
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "screens/ConfirmMenus.h"
+#include "screens/EnterNameMenu.h"
 #include "screens/InfoMenus.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
+#include "screens/MainMenu.h"
 #include "screens/MapMenu.h"
 #include "screens/OptionsMenu.h"
 #include "screens/PlayPuzzleMenu.h"
@@ -71,7 +73,7 @@ void ScreenFlow::Quit()
 
 // ---- Board (application owner).
 
-void ScreenFlow::ShowMainMenu(bool) { notBuiltYet("main menu"); }
+void ScreenFlow::ShowMainMenu(bool fromMap) { CurrentMenuHost().ShowMenu(new MainMenu(fromMap)); }
 
 // Where "play" leads from the main menu: back to the map from anywhere but
 // the start of the introductory set, else through the story and the
@@ -188,7 +190,10 @@ void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMe
 
 // ---- Opening (front-end owner builds the name entry).
 
-void ScreenFlow::OpenEnterName(std::function<void()>) { notBuiltYet("enter name"); }
+void ScreenFlow::OpenEnterName(std::function<void()> onNamed)
+{
+    CurrentMenuHost().ShowMenu(new EnterNameMenu(std::move(onNamed)));
+}
 
 // ---- Background loading (application owner).
 
