@@ -257,8 +257,8 @@ def credits_section(layout, catalogue):
     lines = [
         "== Puzzles ==",
         "",
-        "The pictures of the introduction, the farmyard and the garden were drawn for this game.",
-        "All other puzzle pictures are scaled down from emoji of the Noto Color Emoji",
+        "The pictures of the introduction, the farmyard and the garden, and every other one",
+        "listed as drawn below, were drawn for this game. The rest are scaled down from emoji of the Noto Color Emoji",
         "font (Debian package fonts-noto-color-emoji), Copyright 2013-2017 Google Inc. (see the package's copyright file),",
         "licensed under the Apache License, Version 2.0, and the font under the",
         "SIL Open Font License 1.1. Used per puzzle:",

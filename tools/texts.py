@@ -34,11 +34,12 @@ SCREEN_TEXTS = [
     ("credits_time_hour", "You have played for %d hour and %d minutes."),
     ("credits_time_minute", "You have played for %d hours and %d minute."),
     ("credits_time_hour_minute", "You have played for %d hour and %d minute."),
-    ("intro_letter_start", "Dear %s,[br]I am leaving the museum in your care. Every picture in it was hidden "
-                           "by a puzzle, and only you, %s, can bring them back."),
+    ("intro_letter_start", "Dear %s,[br]I am leaving my museum in your care. Its halls stand all over the "
+                           "island, from the farmyard to the observatory, and every picture in them was "
+                           "hidden by a puzzle. Only you, %s, can bring them back."),
     ("intro_letter_end", "Good luck, %s. The farmyard is waiting."),
-    ("final_letter_start", "Dear %s,[br]Every hall of the museum is open again and every picture is back "
-                           "on its wall."),
+    ("final_letter_start", "Dear %s,[br]Every hall of the museum, all over the island, is open again and "
+                           "every picture is back on its wall."),
     ("final_letter_end", "Thank you for playing Tilvora 6."),
     ("unbeaten_puzzle_name", "? ? ?"),
     ("puzzle_time", "%d:%02d"),
