@@ -4,10 +4,12 @@
 #include "app/Board.h"
 #include "app/OpeningScreens.h"
 #include "files/Localization.h"
+#include "puzzle/ArtReveal.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
 #include "screens/ScreenTransition.h"
+#include "script/Constants.h"
 #include "script/Noise.h"
 #include "widgets/WidgetManager.h"
 
@@ -60,7 +62,10 @@ void MyGameApp::LoadResourcesInBackground()
     AdvanceLoadingStep();
     MyLocalization texts;
     AdvanceLoadingStep();
-    AdvanceLoadingStep();  // the art tiles are prepared with the picture board
+    // Every picture is drawn from one tile sheet in a number of shades.
+    GameArtSettings().tiles = GetImage("ArtTiles");
+    GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
+    AdvanceLoadingStep();
 }
 
 void MyGameApp::CreateBoard()

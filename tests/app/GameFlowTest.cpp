@@ -5,9 +5,12 @@
 
 #include "app/Board.h"
 #include "app/OpeningScreens.h"
+#include "puzzle/ArtReveal.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
+#include "render/Assets.h"
+#include "render/Image.h"
 #include "files/Localization.h"
 #include "screens/ScreenFlow.h"
 #include "script/ButtonWidget.h"
@@ -433,6 +436,28 @@ TEST_F(GameFlowTest, theLoadingBarShowsWholePixelsOfTheProgressWithinTheBar)
     } cases[] = {{-0.5, 0}, {0.0, 0}, {0.001, 0}, {0.0024, 1}, {0.5, 210}, {0.9999, 419}, {1.0, 420}, {1.7, 420}};
     for (const auto& c : cases)
         EXPECT_EQ(title->LoadingBarWidth(c.progress), c.width) << c.progress;
+}
+
+
+TEST_F(GameFlowTest, loadingPreparesThePictureTileSheetAndItsShades)
+{
+    WritePuzzleFiles(GameFolder());
+    std::vector<std::uint32_t> pixels(64 * 32, 0xFFFFFFFFu);
+    std::filesystem::create_directories(GameFolder() + "/images");
+    ASSERT_TRUE(WritePngFile(GameFolder() + "/images/ArtTiles.png", pixels.data(), 64, 32));
+    WriteText(GameFolder() + "/properties/assets.xml",
+              "<assets><persistent><image path=\"images\" name=\"ArtTiles\" cols=\"4\" rows=\"2\"/>"
+              "</persistent></assets>\n");
+    WriteText(GameFolder() + "/properties/constants.xml", "<constants><define shades=\"3\"/></constants>\n");
+    GameArtSettings() = {};
+    MyGameApp& app = MakeApp();
+    app.Init();
+    app.BeginRun();
+    app.WaitForLoadingThread();
+    ASSERT_NE(GameArtSettings().tiles, nullptr);
+    EXPECT_EQ(GameArtSettings().tiles, GetImage("ArtTiles"));
+    EXPECT_EQ(GameArtSettings().shades, 3);
+    GameArtSettings() = {};
 }
 
 }  // namespace
