@@ -203,4 +203,8 @@ void ScreenFlow::SetThrottled(bool on)
         flowApplication->FlowThrottle(on);
 }
 
+// ---- Settings (application owner).
+
+bool ScreenFlow::UsesCustomCursors() { return false; }
+
 }  // namespace tilvora
