@@ -21,6 +21,7 @@
 #include "script/AnimationLibrary.h"
 #include "script/AnimationWidget.h"
 #include "script/Constants.h"
+#include "script/ScriptEvaluator.h"
 #include "script/DialogMenu.h"
 #include "script/Menu.h"
 #include "script/MenuHost.h"
@@ -35,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 using namespace tilvora;
 
@@ -42,7 +44,8 @@ namespace {
 
 const char* const usage =
     "anim SCRIPT [--data DIR] [--library FILE] [--ticks N] [--click T] [--press T ID] [--vars] [--objects] "
-    "[--screenshot T OUT.png] [--menu Menu|DialogMenu|NoticeMenu NAME|ConfirmMenu] [--type T TEXT]";
+    "[--screenshot T OUT.png] [--menu Menu|DialogMenu|NoticeMenu NAME|ConfirmMenu] [--type T TEXT] "
+    "[--var NAME VALUE] [--only-commands]";
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -61,10 +64,43 @@ std::string withParameter(const std::string& head, const std::string& parameter)
     return parameter.empty() ? head : head + " " + parameter;
 }
 
+// Commands the game's own screens answer (the play screen, the level end
+// and intro screens, the bonus list, the tutorials). Scripts run here by
+// themselves, so these do nothing, and the objects they would make are
+// missing; neither is reported.
+const std::set<std::string, std::less<>> gameCommands = {
+    "init-grid-holes", "add-grid", "add-hud", "show-grid", "enable-grid", "show-numbers", "wait-for-numbers",
+    "add-status-button", "wait-for-art", "checkbox", "set-info", "set-column", "popup", "ok", "reveal", "mark",
+    "do-tiles", "clear-tiles", "set-flash-groups", "highlight", "unhighlight", "reset-timer", "add-link",
+    "remove-link",
+};
+
 // The game's catalogues and texts as scripts see them (no player), and
-// which name each sound and music id was looked up by.
+// which name each sound and music id was looked up by. Names a script
+// cannot resolve and commands nothing answers go to standard error, each
+// once.
 class ToolHost : public ScriptHost {
 public:
+    void ReportScriptProblem(ScriptProblem problem, const std::string& name, const ScriptCommand& command,
+                             const std::string& scriptName) override
+    {
+        if (gameCommands.count(command.name)) {
+            if (const std::string* id = command.FindAttribute("id"))
+                madeByGame_.insert(*id);
+            return;
+        }
+        if (problem == ScriptProblem::Object && madeByGame_.count(name))
+            return;
+        if (onlyCommands && problem != ScriptProblem::UnknownCommand)
+            return;
+        static const char* const what[] = {"unknown command", "no image", "no font", "no script", "no sound",
+                                           "no object named"};
+        const std::string message = std::string(what[static_cast<int>(problem)]) + " '" + name + "'";
+        if (!reported_.insert(message).second)
+            return;
+        std::fprintf(stderr, "tilvora-tool anim: script '%s': %s\n", scriptName.c_str(), message.c_str());
+    }
+
     std::string LocalizedText(const std::string& key) override { return GetText(key); }
     int SoundId(const std::string& name) override { return remember(soundNames, GetSoundId(name), name); }
     int VoiceId(const std::string& name) override { return GetVoiceId(name); }
@@ -73,8 +109,11 @@ public:
 
     std::map<int, std::string> soundNames;
     std::map<int, std::string> musicNames;
+    bool onlyCommands = false;  // names the script's screen would give it are not checked
 
 private:
+    std::set<std::string, std::less<>> reported_;
+    std::set<std::string, std::less<>> madeByGame_;  // ids named by game commands
     static int remember(std::map<int, std::string>& names, int id, const std::string& name)
     {
         names[id] = name;
@@ -188,8 +227,10 @@ struct Options {
     int ticks = 1000;
     std::multimap<int, std::string> presses;  // after T updates: an object name, or "" for a click
     std::multimap<int, std::string> screenshots;
+    std::vector<std::pair<std::string, std::string>> variables;  // defined before the script runs
     bool vars = false;
     bool objects = false;
+    bool onlyCommands = false;
 };
 
 bool parseCount(const std::string& text, int& out)
@@ -248,6 +289,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& options)
             if (!parseCount(args[++i], tick))
                 return false;
             options.typing.emplace(tick, args[++i]);
+        } else if (word == "--var" && i + 2 < args.size()) {
+            if (args[i + 1].empty())
+                return false;
+            options.variables.emplace_back(args[i + 1], args[i + 2]);
+            i += 2;
+        } else if (word == "--only-commands") {
+            options.onlyCommands = true;
         } else if (word == "--vars") {
             options.vars = true;
         } else if (word == "--objects") {
@@ -316,6 +364,7 @@ private:
     void press(const std::string& objectName);
     void type(const std::string& text);
     AnimationWidget* makeHost();
+    void defineVariables(AnimationWidget& host);
     void screenshot(const std::string& path);
     void update();
     void printEnd();
@@ -389,6 +438,7 @@ void AnimRun::loadCatalogues()
     fonts.Load();
     Constants constants;
     MyLocalization texts;
+    host_.onlyCommands = options_.onlyCommands;
     scriptAudio_ = std::make_unique<ToolAudio>(*audio_, host_);
     SetScriptHost(&host_);
     SetScriptAudio(scriptAudio_.get());
@@ -469,11 +519,19 @@ void AnimRun::type(const std::string& text)
     }
 }
 
+// --var NAME VALUE: VALUE is an expression, as a script's define would read it.
+void AnimRun::defineVariables(AnimationWidget& host)
+{
+    for (const auto& [name, text] : options_.variables)
+        host.variables.Set(name, Evaluate(text, host.variables));
+}
+
 AnimationWidget* AnimRun::makeHost()
 {
     const std::string& kind = options_.menuKind;
     if (kind.empty()) {
         auto* bare = new HostWidget();
+        defineVariables(*bare);
         bare->PlayAnimation(options_.script);
         return bare;
     }
@@ -487,6 +545,7 @@ AnimationWidget* AnimRun::makeHost()
     else
         menu = new ToolMenu<ConfirmMenu>("", "", "", "", nullptr);
     // The class's own script gives way to the one asked for.
+    defineVariables(*menu);
     menu->PlayAnimation(options_.script);
     return menu;
 }

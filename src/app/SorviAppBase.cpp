@@ -24,17 +24,41 @@
 #include "platform/WindowSystem.h"
 #include "widgets/WidgetManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace tilvora {
 
 namespace {
 
 SorviAppBase* gApp = nullptr;
+
+// Every application object alive, oldest first: when a later one goes (the
+// tests make a second one to try the single-instance rule), the process is
+// handed back to the one before it.
+std::vector<SorviAppBase*>& LiveApps()
+{
+    static std::vector<SorviAppBase*> apps;
+    return apps;
+}
+
+void RouteMessagesTo(SorviAppBase* app)
+{
+    if (!app) {
+        SetFatalMessageHandler(nullptr);
+        SetInfoMessageHandler(nullptr);
+        return;
+    }
+    SetFatalMessageHandler([app](const std::string& message) { app->ShowMessage(message, "FATAL ERROR", true); });
+    SetInfoMessageHandler([app](const std::string& caption, const std::string& text) {
+        app->ShowMessage(text, caption, false);
+    });
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -66,6 +90,7 @@ SorviAppBase* TheApp()
 SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform))
 {
     gApp = this;
+    LiveApps().push_back(this);
     mainThreadId_ = std::this_thread::get_id();
     mainThreadNumber_ = CurrentThreadNumber();
     crashStartMs_ = CrashClockMs();
@@ -87,10 +112,7 @@ SorviAppBase::SorviAppBase(AppPlatform platform) : platform_(std::move(platform)
     SetWidgetApplication(this);
     urlOpener_ = platform_.openUrl ? platform_.openUrl : OpenUrlWithSystem;
     screenSaverMode = HasScreenSaverExtension(executable);
-    SetFatalMessageHandler([this](const std::string& message) { ShowMessage(message, "FATAL ERROR", true); });
-    SetInfoMessageHandler([this](const std::string& caption, const std::string& text) {
-        ShowMessage(text, caption, false);
-    });
+    RouteMessagesTo(this);
     CrashReporter::RegisterApplication(this);
 }
 
@@ -116,14 +138,15 @@ SorviAppBase::~SorviAppBase()
         windowSystem_->DestroyMainWindow();
     WaitForLoadingThread();
     instance_.reset();
-    SetFatalMessageHandler(nullptr);
-    SetInfoMessageHandler(nullptr);
+    std::vector<SorviAppBase*>& apps = LiveApps();
+    apps.erase(std::remove(apps.begin(), apps.end(), this), apps.end());
     if (gApp == this) {
-        CrashReporter::RegisterApplication(nullptr);
-        gApp = nullptr;
+        gApp = apps.empty() ? nullptr : apps.back();
+        RouteMessagesTo(gApp);
+        CrashReporter::RegisterApplication(gApp);
     }
     if (GetWidgetApplication() == this)
-        SetWidgetApplication(nullptr);
+        SetWidgetApplication(gApp);
 }
 
 void SorviAppBase::DeleteWidgetLater(Widget* widget)

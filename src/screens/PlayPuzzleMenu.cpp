@@ -273,6 +273,7 @@ void PlayPuzzleMenu::buildBoard(int startingHints)
         cursors[i] = cursor;
     }
     board_->SetCursors(cursors[0], cursors[1]);
+    board_->SetCustomCursors(CurrentScreenFlow().UsesCustomCursors());
     MetersChanged();
 }
 

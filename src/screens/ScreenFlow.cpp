@@ -195,4 +195,8 @@ void ScreenFlow::SetThrottled(bool on)
         flowApplication->FlowThrottle(on);
 }
 
+// ---- Settings (application owner).
+
+bool ScreenFlow::UsesCustomCursors() { return false; }
+
 }  // namespace tilvora

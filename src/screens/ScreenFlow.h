@@ -86,6 +86,11 @@ public:
 
     // ---- Front end: deleting the player of the asking selection's slot.
     virtual void OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker);
+
+    // ---- Settings screens read.
+    // The player's custom-cursor setting: boards then draw a tool cursor
+    // widget in place of the system cursor (the application's).
+    virtual bool UsesCustomCursors();
 };
 
 // The installed flow (never null: the game's own when none is installed).

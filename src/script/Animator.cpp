@@ -3,6 +3,7 @@
 #include "script/Animator.h"
 
 #include "render/Assets.h"
+#include "render/Fonts.h"
 #include "script/AnimationLibrary.h"
 #include "script/CommandAttributes.h"
 #include "script/ScriptAudio.h"
@@ -123,6 +124,7 @@ void Animator::PlayAnimation(ScriptRef script)
 
 void Animator::PlayAnimation(const std::string& name)
 {
+    reportMissingScript(name, CurrentCommand());
     PlayAnimation(FindAnimation(name));
 }
 
@@ -150,6 +152,7 @@ void Animator::QueueAnimation(ScriptRef script)
 
 void Animator::QueueAnimation(const std::string& name)
 {
+    reportMissingScript(name, CurrentCommand());
     QueueAnimation(FindAnimation(name));
 }
 
@@ -162,6 +165,7 @@ void Animator::PlayOrQueue(ScriptRef script)
 
 void Animator::PlayOrQueue(const std::string& name)
 {
+    reportMissingScript(name, CurrentCommand());
     PlayOrQueue(FindAnimation(name));
 }
 
@@ -517,6 +521,7 @@ void Animator::ActivateButton(ButtonBinding& binding)
         PlayAnimation(binding.target);
         break;
     case 2:
+        reportMissingScript(binding.target, nullptr);
         EnterCalledScript(FindAnimation(binding.target));
         Step(false);
         break;
@@ -696,12 +701,33 @@ std::vector<std::string> Animator::GetNameList(const ScriptCommand& command, std
 
 Image* Animator::GetImage(const ScriptCommand& command, std::string_view name)
 {
-    return tilvora::GetImage(GetString(command, name));
+    return GetImageNamed(GetString(command, name), command);
+}
+
+Image* Animator::GetImageNamed(const std::string& imageName, const ScriptCommand& command)
+{
+    Image* image = tilvora::GetImage(imageName);
+    if (!image && !imageName.empty())
+        reportProblem(ScriptProblem::Image, imageName, command);
+    return image;
+}
+
+Font* Animator::GetAttributeFont(const ScriptCommand& command, std::string_view name)
+{
+    const std::string fontName = GetString(command, name);
+    Font* font = fontName.empty() ? nullptr : tilvora::GetFont(fontName);
+    if (!font && command.HasAttribute(name))
+        reportProblem(ScriptProblem::Font, fontName, command);
+    return font;
 }
 
 int Animator::GetSoundId(const ScriptCommand& command, std::string_view name)
 {
-    return CurrentScriptHost().SoundId(GetString(command, name));
+    const std::string soundName = GetString(command, name);
+    const int id = CurrentScriptHost().SoundId(soundName);
+    if (id <= 0 && !soundName.empty())
+        reportProblem(ScriptProblem::Sound, soundName, command);
+    return id;
 }
 
 int Animator::GetVoice(const ScriptCommand& command, std::string_view name)
@@ -726,7 +752,22 @@ Widget* Animator::FindObject(const ScriptCommand& command, std::string_view attr
     const std::string name = GetString(command, attribute);
     if (name.empty())
         return nullptr;
-    return FindObjectByName(name);
+    Widget* object = FindObjectByName(name);
+    if (!object)
+        reportProblem(ScriptProblem::Object, name, command);
+    return object;
+}
+
+void Animator::reportProblem(ScriptProblem problem, const std::string& name, const ScriptCommand& command)
+{
+    CurrentScriptHost().ReportScriptProblem(problem, name, command, current_ ? current_->name : std::string());
+}
+
+void Animator::reportMissingScript(const std::string& scriptName, const ScriptCommand* command)
+{
+    static const ScriptCommand none;
+    if (!scriptName.empty() && !HasAnimation(scriptName))
+        reportProblem(ScriptProblem::Script, scriptName, command ? *command : none);
 }
 
 }  // namespace tilvora

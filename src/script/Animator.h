@@ -10,6 +10,7 @@
 #pragma once
 
 #include "script/ScriptCommand.h"
+#include "script/ScriptHost.h"
 #include "script/VariableTable.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/ClickListener.h"
@@ -29,6 +30,7 @@ class Animator;
 class AnimationListener;
 class AnimationWidget;
 class DynamicWidget;
+class Font;
 class Image;
 class Widget;
 class WidgetContainer;
@@ -156,6 +158,9 @@ public:
     std::vector<ScriptValue> GetList(const ScriptCommand& command, std::string_view name);
     static std::vector<std::string> GetNameList(const ScriptCommand& command, std::string_view name);
     Image* GetImage(const ScriptCommand& command, std::string_view name);
+    // A catalogue image by its name (composed by the command).
+    Image* GetImageNamed(const std::string& imageName, const ScriptCommand& command);
+    Font* GetAttributeFont(const ScriptCommand& command, std::string_view name);
     int GetSoundId(const ScriptCommand& command, std::string_view name);
     int GetVoice(const ScriptCommand& command, std::string_view name);
     int GetMusic(const ScriptCommand& command, std::string_view name);
@@ -245,6 +250,9 @@ private:
     Flow execute(const ScriptCommand& command);
     bool conditionSkips(const ScriptCommand& command);
     void reportBudget();
+    // Tells the host of a name the running command could not resolve.
+    void reportProblem(ScriptProblem problem, const std::string& name, const ScriptCommand& command);
+    void reportMissingScript(const std::string& scriptName, const ScriptCommand* command);
     void endWait();
     void forgetObject(int number);
     static bool isChanging(Widget* object);

@@ -86,8 +86,10 @@ private:
             }
             return Flow::SkipChildren;
         }
+        const std::string called = a.GetString(c, "animation");
+        a.reportMissingScript(called, &c);
         a.index_ += 1;
-        a.EnterCalledScript(FindAnimation(a.GetString(c, "animation")));
+        a.EnterCalledScript(FindAnimation(called));
         return Flow::Entered;
     }
     static Flow LoadAfter(Animator& a, const ScriptCommand& c)
@@ -507,8 +509,8 @@ Animator::Flow Animator::execute(const ScriptCommand& command)
             layer = owner;
         return Flow::Next;
     }
-    if (layer)
-        treeCommand(command, layer);
+    if (!layer || !treeCommand(command, layer))
+        reportProblem(ScriptProblem::UnknownCommand, command.name, command);
     return Flow::Next;
 }
 

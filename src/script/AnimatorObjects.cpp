@@ -123,6 +123,7 @@ Animator::Flow Animator::addObject(const ScriptCommand& command)
 Animator::Flow Animator::playChild(const ScriptCommand& command)
 {
     const std::string name = GetString(command, "animation");
+    reportMissingScript(name, &command);
     if (!HasAnimation(name) || !layer)
         return Flow::Next;
     auto* child = new AnimationWidget(name, GetReal(command, "x"), GetReal(command, "y"), true);
@@ -165,7 +166,8 @@ Animator::Flow Animator::objectCommand(const ScriptCommand& command, Widget* obj
         if (dynamic->HandleObjectCommand(CommandAttributes(command, variables)))
             return Flow::Next;
     }
-    treeCommand(command, object);
+    if (!treeCommand(command, object))
+        reportProblem(ScriptProblem::UnknownCommand, command.name, command);
     return Flow::Next;
 }
 

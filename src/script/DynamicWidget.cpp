@@ -840,6 +840,8 @@ void DynamicWidget::DrawAll(ModalFlags& flags, Graphics& graphics)
         about.Translate(pointX, pointY);
         graphics.MultiplyTransform(about);
     }
+    if (cache_ && drawFromCache(flags, graphics, colour))
+        return;
     if (recursiveColor == 1 && !colour.IsWhite()) {
         if (opacity <= 0)
             return;
@@ -847,6 +849,130 @@ void DynamicWidget::DrawAll(ModalFlags& flags, Graphics& graphics)
         return;
     }
     PassiveWidget::DrawAll(flags, graphics);
+}
+
+// ---------------------------------------------------------------- drawing cache
+
+namespace {
+constexpr int kCacheSettleDraws = 30;
+}
+
+int DynamicWidget::liveCaches_ = 0;
+
+struct DynamicWidget::DrawingCache {
+    DrawingCache() { ++liveCaches_; }
+    ~DrawingCache() { --liveCaches_; }
+    DrawingCache(const DrawingCache&) = delete;
+    DrawingCache& operator=(const DrawingCache&) = delete;
+
+    std::unique_ptr<ImageSurface> image;
+    FRect area;
+    bool followsOffset = true;
+    float offsetX = 0;
+    float offsetY = 0;
+    bool offsetKnown = false;
+    int settle = kCacheSettleDraws;
+};
+
+void DynamicWidget::EnableDrawingCache(int cacheWidth, int cacheHeight, bool immediate)
+{
+    if (cache_)
+        return;
+    cache_ = std::make_unique<DrawingCache>();
+    cache_->image = std::make_unique<ImageSurface>(true);
+    cache_->image->Resize(std::max(cacheWidth, 1), std::max(cacheHeight, 1));
+    cache_->area = FRect(0, 0, static_cast<float>(std::max(cacheWidth, 1)), static_cast<float>(std::max(cacheHeight, 1)));
+    cache_->settle = immediate ? 1 : kCacheSettleDraws;
+}
+
+void DynamicWidget::DisableDrawingCache()
+{
+    cache_.reset();
+}
+
+int DynamicWidget::CacheSettleCount() const
+{
+    return cache_ ? cache_->settle : -1;
+}
+
+// A change anywhere inside a cached object (marking goes up the parent
+// chain) makes the cache settle again before it is refilled.
+void DynamicWidget::MarkDirty()
+{
+    if (liveCaches_ > 0) {
+        for (WidgetContainer* level = this; level; level = level->GetParent()) {
+            auto* cached = dynamic_cast<DynamicWidget*>(level);
+            if (cached && cached->cache_)
+                cached->cache_->settle = kCacheSettleDraws;
+        }
+    }
+    PassiveWidget::MarkDirty();
+}
+
+// Answers true when the cached picture was drawn instead of the object and
+// its children; false when they are to be drawn directly.
+bool DynamicWidget::drawFromCache(ModalFlags& flags, Graphics& graphics, const FloatColor& colour)
+{
+    const GraphicsState outer = graphics.GetState();
+    if (outer.drawMode != DrawMode::Normal || outer.culling || outer.shader || outer.hasTransform)
+        return false;
+    DrawingCache& cache = *cache_;
+    if (cache.followsOffset && (outer.translateX != cache.offsetX || outer.translateY != cache.offsetY)) {
+        // The first draw only learns where the object is drawn; a later
+        // move makes the picture settle again.
+        if (cache.offsetKnown)
+            cache.settle = kCacheSettleDraws;
+        cache.offsetX = outer.translateX;
+        cache.offsetY = outer.translateY;
+    }
+    cache.offsetKnown = true;
+    if (cache.settle > 1) {
+        cache.settle -= 1;
+        return false;
+    }
+    bool refill = cache.settle == 1;
+    if (refill)
+        cache.settle = 0;
+    else
+        refill = cache.image->GetRenderSurface() == nullptr;
+    if (refill) {
+        graphics.FlushBatch();
+        Graphics inner(cache.image.get());
+        GraphicsState innerState = outer;
+        innerState.translateX = 0;
+        innerState.translateY = 0;
+        innerState.batching = false;
+        innerState.grouping = false;
+        innerState.hasModulation = false;
+        inner.SetState(innerState);
+        inner.SetClipRect(cache.area.x, cache.area.y, cache.area.width, cache.area.height);
+        inner.ClearRect(static_cast<int>(cache.area.x), static_cast<int>(cache.area.y),
+                        static_cast<int>(cache.area.width), static_cast<int>(cache.area.height));
+        inner.Translate(-cache.area.x + (cache.followsOffset ? outer.translateX : 0.0f),
+                        -cache.area.y + (cache.followsOffset ? outer.translateY : 0.0f));
+        // The marks the drawing itself makes do not unsettle the new picture.
+        const int settled = cache.settle;
+        PassiveWidget::DrawAll(flags, inner);
+        inner.FlushBatch();
+        cache.settle = settled;
+    }
+    GraphicsState shown = outer;
+    if (cache.followsOffset) {
+        shown.translateX = 0;
+        shown.translateY = 0;
+    }
+    graphics.SetState(shown);
+    ImageSurface* picture = cache.image.get();
+    const FRect source = cache.area;
+    if (recursiveColor == 1 && !colour.IsWhite()) {
+        if (opacity > 0)
+            DrawWithColour(graphics, colour, [&] { graphics.DrawImageCel(picture, source.x, source.y, source); });
+    } else {
+        graphics.DrawImageCel(picture, source.x, source.y, source);
+    }
+    graphics.FlushBatch();
+    graphics.SetState(outer);
+    return true;
 }
 
 // The object and its children are drawn into a pooled surface the size of

@@ -201,6 +201,17 @@ public:
     PropertyMotions* GetMotions() const { return motions_.get(); }
     void SetMotions(std::unique_ptr<PropertyMotions> motions);
 
+    // --- Drawing cache --------------------------------------------------------
+    // The object and its children drawn once into a picture of the given
+    // size that is shown instead until something inside changes. The
+    // picture is filled after 30 undisturbed draws, or at the next draw
+    // when immediate.
+    void EnableDrawingCache(int cacheWidth, int cacheHeight, bool immediate);
+    void DisableDrawingCache();
+    bool HasDrawingCache() const { return cache_ != nullptr; }
+    // The draws left before the cache is filled (0: it is shown); -1 without one.
+    int CacheSettleCount() const;
+
     // --- Transform ------------------------------------------------------------
     // The drawing transform about the image centre; answers false (and the
     // identity) when every step was skipped.
@@ -221,6 +232,7 @@ public:
     // --- Widget -------------------------------------------------------------
     void UpdateF(double elapsedTicks) override;
     void Update() override;
+    void MarkDirty() override;
     void UpdateFAll(ModalFlags& flags, double elapsedTicks) override;
     void Draw(Graphics& graphics) override;
     void DrawAll(ModalFlags& flags, Graphics& graphics) override;
@@ -257,6 +269,7 @@ protected:
     // The constant "opacity_threshold", read once.
     static int OpacityThreshold();
     bool carryOutWhenDone();  // answers true when the object removed itself
+    bool drawFromCache(ModalFlags& flags, Graphics& graphics, const FloatColor& colour);
     void rebuildTransform();
 
 private:
@@ -292,6 +305,9 @@ private:
     Transform inverse_;
     bool hasTransform_ = false;
     std::map<std::string, PropertyBinding, std::less<>> handles_;
+    struct DrawingCache;
+    std::unique_ptr<DrawingCache> cache_;
+    static int liveCaches_;  // caches anywhere: marking looks for them only then
 };
 
 }  // namespace tilvora

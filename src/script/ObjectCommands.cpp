@@ -16,12 +16,15 @@
 #include "script/CommandAttributes.h"
 #include "script/Controllers.h"
 #include "script/DynamicWidget.h"
+#include "script/MenuHost.h"
+#include "script/NumericalTextWidget.h"
 #include "script/OverlayAnimation.h"
 #include "script/Random.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptHost.h"
 #include "script/TextLabel.h"
 #include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +79,67 @@ int imageMeasure(Image* image, std::string_view measure)
     return image->GetCelCount();  // "frames"
 }
 
+// The number of lines a wrapped block of that height holds.
+int lineCount(const Font& font, int blockHeight)
+{
+    const int spacing = std::max(1, static_cast<int>(font.GetLineSpacing()));
+    const int firstLine = static_cast<int>(font.GetAscent() - font.GetAscentPadding() + font.GetDescent());
+    return blockHeight <= firstLine ? 1 : 1 + (blockHeight - firstLine + spacing - 1) / spacing;
+}
+
+// A copy of every cel of the image that the holder may draw into.
+ImageSurface* privateCopy(Image* source)
+{
+    auto* copy = new ImageSurface(false);
+    auto* surface = dynamic_cast<ImageSurface*>(source);
+    const int columns = std::max(source->columns, 1);
+    const int rows = std::max(source->rows, 1);
+    if (surface && surface->GetFrames().empty() && surface->HasDirectPixels() && surface->GetPixels()) {
+        copy->SetPixels(false, surface->GetPixels(), surface->GetBitsWidth() * columns,
+                        surface->GetBitsHeight() * rows);
+        copy->premultiplied = surface->premultiplied;
+    } else {
+        copy->Resize(source->GetWidth() * columns, source->GetHeight() * rows);
+        Graphics drawing(copy);
+        drawing.ClearRect(0, 0, copy->GetBitsWidth(), copy->GetBitsHeight());
+        for (int cel = 0; cel < source->GetCelCount(); ++cel)
+            drawing.DrawImage(source, (cel % columns) * source->GetWidth(), (cel / columns) * source->GetHeight(),
+                              cel);
+        drawing.FlushBatch();
+    }
+    copy->columns = source->columns;
+    copy->rows = source->rows;
+    copy->name = source->name;
+    return copy;
+}
+
+// Gives the object an image of its own (a copy of `from`, or of its own
+// image); false when there is nothing to copy.
+bool makePrivate(DynamicWidget& object, Image* from = nullptr)
+{
+    Image* source = from ? from : object.GetImage();
+    if (!source)
+        return false;
+    if (!from && object.OwnsImage())
+        return true;
+    const int frame = object.GetFrame();
+    object.SetOwnedImage(privateCopy(source));
+    object.SetFrame(frame);
+    return true;
+}
+
+// The font colour of text plaques and boxes: white, then the channels given.
+Color fontColour(Animator& a, const ScriptCommand& c, float alphaFactor)
+{
+    const auto channel = [&](const char* name) {
+        const float value = c.HasAttribute(name) ? a.GetReal(c, name) : 1.0f;
+        return static_cast<int>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+    };
+    Color colour(channel("red"), channel("green"), channel("blue"), channel("alpha"));
+    colour.alpha = static_cast<int>(static_cast<float>(colour.alpha) * std::clamp(alphaFactor, 0.0f, 1.0f));
+    return colour;
+}
+
 }  // namespace
 
 struct ObjectCommands::Impl {
@@ -117,7 +181,7 @@ struct ObjectCommands::Impl {
     {
         if (!c.HasAttribute(attribute))
             return;
-        if (Font* font = GetFont(a.GetString(c, attribute)))
+        if (Font* font = a.GetAttributeFont(c, attribute))
             button.SetStateFont(state, font);
     }
 
@@ -187,9 +251,244 @@ struct ObjectCommands::Impl {
 
     static Flow Add(Animator& a, const ScriptCommand& c, Widget*)
     {
+        if (c.HasAttribute("textends"))
+            return AddPlaque(a, c);
+        if (c.HasAttribute("text") || c.HasAttribute("textbox"))
+            return AddTextBox(a, c);
+        if (c.HasAttribute("template"))
+            return AddCounter(a, c);
         if (c.HasAttribute("video"))
             return Flow::Next;  // there is no video player: nothing to show
         return a.addObject(c);
+    }
+
+    // Where a drawn text image goes: a new object at the aligned place, or
+    // the image of the object named by `to` (made private first).
+    struct TextTarget {
+        DynamicWidget* into = nullptr;   // with `to`
+        int atX = 0;                     // the drawing origin in that image
+        int atY = 0;
+        float alpha = 1.0f;
+    };
+    // The new object showing image (owned), placed and registered like `add`.
+    static void AddTextImage(Animator& a, const ScriptCommand& c, ImageSurface* image)
+    {
+        auto* object = new DynamicWidget(0, 0, nullptr, a.GetReal(c, "opacity", 1.0f));
+        object->SetOwnedImage(image);
+        Align(a, c, *object);
+        if (c.HasAttribute("depth"))
+            object->SetPriority(a.GetInt(c, "depth"));
+        if (c.HasAttribute("z"))
+            object->z = a.GetReal(c, "z");
+        object->MarkGroupsDirty(DirtyGroup::All);
+        a.AddObject(object, a.GetString(c, "id"));
+    }
+    static bool FindTextTarget(Animator& a, const ScriptCommand& c, int boxWidth, int boxHeight, TextTarget& target)
+    {
+        if (!c.HasAttribute("to"))
+            return false;
+        target.into = dynamic_cast<DynamicWidget*>(a.FindObject(c, "to"));
+        if (!target.into || !makePrivate(*target.into))
+            return true;  // named but not drawable: nothing is drawn
+        // The aligned place, relative to the object drawn into.
+        Widget measure;
+        measure.Resize(boxWidth, boxHeight);
+        Align(a, c, measure);
+        target.atX = static_cast<int>(measure.GetX() - target.into->GetX());
+        target.atY = static_cast<int>(measure.GetY() - target.into->GetY());
+        target.alpha = a.GetReal(c, "opacity", 1.0f);
+        return true;
+    }
+    // A render-target image of the size, cleared.
+    static ImageSurface* NewCanvas(int canvasWidth, int canvasHeight)
+    {
+        auto* canvas = new ImageSurface(true);
+        canvas->Resize(std::max(canvasWidth, 1), std::max(canvasHeight, 1));
+        return canvas;
+    }
+
+    // `add` with `textends`: a plaque of three pieces with the text over it.
+    static Flow AddPlaque(Animator& a, const ScriptCommand& c)
+    {
+        const std::string ends = a.GetString(c, "textends");
+        Image* left = a.GetImageNamed(ends + "_left", c);
+        Image* centre = a.GetImageNamed(ends + "_center", c);
+        Image* right = a.GetImageNamed(ends + "_right", c);
+        Font* font = a.GetAttributeFont(c, "font");
+        const std::string text = ShownText(a, c);
+        const int justification = sideFromWord(a.GetString(c, "justification"), "right");
+        const int minWidth = a.GetInt(c, "min_width");
+        const int plaqueHeight = centre ? centre->GetHeight() : 0;
+
+        int wrapWidth = std::max((centre ? centre->GetWidth() : 0) - a.GetInt(c, "margin_top") -
+                                     a.GetInt(c, "margin_bottom"),
+                                 minWidth);
+        int measuredWidth = 0;
+        int textHeight = 0;
+        if (font) {
+            Graphics measuring;
+            measuring.SetFont(font);
+            const int spacing = std::max(1, static_cast<int>(font->GetLineSpacing()));
+            const int linesThatFit = std::max(1, plaqueHeight / spacing);
+            wrapWidth = std::max(wrapWidth, 1);
+            textHeight = measuring.GetWordWrappedHeight(wrapWidth, text, -1, &measuredWidth);
+            // Wider until the text fits the plaque's lines (bounded: one word per line at worst).
+            while (lineCount(*font, textHeight) > linesThatFit && wrapWidth < 8192) {
+                wrapWidth += 10;
+                textHeight = measuring.GetWordWrappedHeight(wrapWidth, text, -1, &measuredWidth);
+            }
+        }
+        const int textWidth = std::max(measuredWidth, minWidth);
+        const int marginLeft = c.HasAttribute("margin_left") ? a.GetInt(c, "margin_left") : (left ? left->GetWidth() : 0);
+        const int marginRight =
+            c.HasAttribute("margin_right") ? a.GetInt(c, "margin_right") : (right ? right->GetWidth() : 0);
+        const int plaqueWidth = marginLeft + textWidth + marginRight;
+
+        const auto draw = [&](Graphics& g, int originX, int originY, float alpha) {
+            const Color pieces(255, 255, 255, static_cast<int>(255.0f * std::clamp(alpha, 0.0f, 1.0f)));
+            g.SetColorizeImages(alpha < 1.0f);
+            g.SetColor(pieces);
+            const int leftWidth = left ? left->GetWidth() : 0;
+            const int rightWidth = right ? right->GetWidth() : 0;
+            if (left)
+                g.DrawImage(left, originX, originY);
+            if (centre)
+                g.DrawImageScaled(centre, static_cast<float>(originX + leftWidth), static_cast<float>(originY),
+                                  static_cast<float>(std::max(plaqueWidth - leftWidth - rightWidth, 0)),
+                                  static_cast<float>(plaqueHeight));
+            if (right)
+                g.DrawImage(right, originX + plaqueWidth - rightWidth, originY);
+            if (!font)
+                return;
+            g.SetFont(font);
+            g.SetColor(fontColour(a, c, alpha));
+            const int textLeft = originX + marginLeft + (textWidth - measuredWidth) / 2;
+            const int textTop = originY + (plaqueHeight - textHeight) / 2;
+            g.WriteWordWrapped(Rect(textLeft, textTop, std::max(measuredWidth, 1), textHeight), text, -1,
+                               justification);
+        };
+        TextTarget target;
+        if (FindTextTarget(a, c, plaqueWidth, plaqueHeight, target)) {
+            if (target.into) {
+                Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
+                draw(g, target.atX, target.atY, target.alpha);
+                g.FlushBatch();
+                target.into->MarkDirty();
+            }
+            return Flow::Next;
+        }
+        ImageSurface* canvas = NewCanvas(plaqueWidth, plaqueHeight);
+        {
+            Graphics g(canvas);
+            g.ClearRect(0, 0, plaqueWidth, plaqueHeight);
+            draw(g, 0, 0, 1.0f);
+            g.FlushBatch();
+        }
+        AddTextImage(a, c, canvas);
+        return Flow::Next;
+    }
+
+    // `add` with `text` or `textbox`: the text, wrapped or not, in an
+    // optional frame of eight pieces.
+    static Flow AddTextBox(Animator& a, const ScriptCommand& c)
+    {
+        Font* font = a.GetAttributeFont(c, "font");
+        const std::string text = ShownText(a, c);
+        const int justification = sideFromWord(a.GetString(c, "justification"), "right");
+        int textWidth = 0;
+        int textHeight = 0;
+        if (font) {
+            Graphics measuring;
+            measuring.SetFont(font);
+            const int wrapAt = c.HasAttribute("width") ? std::max(a.GetInt(c, "width"), 1) : 1000000;
+            textHeight = measuring.GetWordWrappedHeight(wrapAt, text, -1, &textWidth);
+        }
+        for (const char* forced : {"force_width", "force-width"})
+            if (c.HasAttribute(forced))
+                textWidth = a.GetInt(c, forced);
+
+        // The frame: side columns as wide as their widest piece, the top and
+        // bottom rows as high as theirs.
+        const std::string frame = a.GetString(c, "textbox");
+        Image* pieces[8] = {};  // lt lc lb rt rc rb ct cb
+        const char* const suffixes[8] = {"_lt", "_lc", "_lb", "_rt", "_rc", "_rb", "_ct", "_cb"};
+        if (!frame.empty())
+            for (int i = 0; i < 8; ++i)
+                pieces[i] = a.GetImageNamed(frame + suffixes[i], c);
+        const auto widthOf = [](Image* image) { return image ? image->GetWidth() : 0; };
+        const auto heightOf = [](Image* image) { return image ? image->GetHeight() : 0; };
+        const int leftColumn = std::max({widthOf(pieces[0]), widthOf(pieces[1]), widthOf(pieces[2])});
+        const int rightColumn = std::max({widthOf(pieces[3]), widthOf(pieces[4]), widthOf(pieces[5])});
+        const int topRow = std::max({heightOf(pieces[0]), heightOf(pieces[3]), heightOf(pieces[6])});
+        const int bottomRow = std::max({heightOf(pieces[2]), heightOf(pieces[5]), heightOf(pieces[7])});
+        const int boxWidth = leftColumn + textWidth + rightColumn;
+        const int boxHeight = c.HasAttribute("height") ? a.GetInt(c, "height") : topRow + textHeight + bottomRow;
+
+        const auto draw = [&](Graphics& g, int originX, int originY, float alpha) {
+            g.SetColorizeImages(alpha < 1.0f);
+            g.SetColor(Color(255, 255, 255, static_cast<int>(255.0f * std::clamp(alpha, 0.0f, 1.0f))));
+            const int middleHeight = std::max(boxHeight - topRow - bottomRow, 0);
+            const auto stretch = [&](Image* image, int atX, int atY, int toWidth, int toHeight) {
+                if (image && toWidth > 0 && toHeight > 0)
+                    g.DrawImageScaled(image, static_cast<float>(originX + atX), static_cast<float>(originY + atY),
+                                      static_cast<float>(toWidth), static_cast<float>(toHeight));
+            };
+            const int rightX = boxWidth - rightColumn;
+            stretch(pieces[0], 0, 0, leftColumn, topRow);
+            stretch(pieces[1], 0, topRow, leftColumn, middleHeight);
+            stretch(pieces[2], 0, boxHeight - bottomRow, leftColumn, bottomRow);
+            stretch(pieces[3], rightX, 0, rightColumn, topRow);
+            stretch(pieces[4], rightX, topRow, rightColumn, middleHeight);
+            stretch(pieces[5], rightX, boxHeight - bottomRow, rightColumn, bottomRow);
+            stretch(pieces[6], leftColumn, 0, textWidth, topRow);
+            stretch(pieces[7], leftColumn, boxHeight - bottomRow, textWidth, bottomRow);
+            if (!font)
+                return;
+            g.SetFont(font);
+            g.SetColor(fontColour(a, c, alpha));
+            g.WriteWordWrapped(Rect(originX + leftColumn, originY + topRow, std::max(textWidth, 1), textHeight), text,
+                               -1, justification);
+        };
+        TextTarget target;
+        if (FindTextTarget(a, c, boxWidth, boxHeight, target)) {
+            if (target.into) {
+                Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
+                draw(g, target.atX, target.atY, target.alpha);
+                g.FlushBatch();
+                target.into->MarkDirty();
+            }
+            return Flow::Next;
+        }
+        ImageSurface* canvas = NewCanvas(boxWidth, boxHeight);
+        {
+            Graphics g(canvas);
+            g.ClearRect(0, 0, boxWidth, boxHeight);
+            draw(g, 0, 0, 1.0f);
+            g.FlushBatch();
+        }
+        AddTextImage(a, c, canvas);
+        return Flow::Next;
+    }
+
+    // `add` with `template`: a number that counts toward a live value.
+    static Flow AddCounter(Animator& a, const ScriptCommand& c)
+    {
+        Font* font = a.GetAttributeFont(c, "font");
+        const std::string format = DisplayText(a.GetValue(c, "template"), a.GetBool(c, "lookup", true));
+        auto* counter = new NumericalTextWidget(format, a.GetInt(c, "integer"), font, a.GetReal(c, "x"),
+                                                a.GetReal(c, "y") - 4.0f,
+                                                sideFromWord(a.GetString(c, "align"), "right"),
+                                                a.GetInt(c, "delay", 1), a.GetReal(c, "speed", 1.0f));
+        if (font)
+            counter->Resize(counter->GetWidth(), static_cast<int>(font->GetHeight()));
+        if (c.HasAttribute("depth"))
+            counter->SetPriority(a.GetInt(c, "depth"));
+        if (c.HasAttribute("up_sound"))
+            counter->upSound = a.GetSoundId(c, "up_sound");
+        if (c.HasAttribute("down_sound"))
+            counter->downSound = a.GetSoundId(c, "down_sound");
+        a.AddObject(counter, a.GetString(c, "id"));
+        return Flow::Next;
     }
 
     static Flow AddButton(Animator& a, const ScriptCommand& c, Widget*)
@@ -231,10 +530,11 @@ struct ObjectCommands::Impl {
 
     static Flow AddLabel(Animator& a, const ScriptCommand& c, Widget*)
     {
-        auto* label = new TextLabel(ShownText(a, c), a.GetReal(c, "x"), a.GetReal(c, "y"), a.GetString(c, "font"),
+        auto* label = new TextLabel(ShownText(a, c), a.GetReal(c, "x"), a.GetReal(c, "y"), std::string(),
                                     a.GetInt(c, "width"), sideFromWord(a.GetString(c, "justification"), "right"),
                                     sideFromWord(a.GetString(c, "align"), "right"),
                                     sideFromWord(a.GetString(c, "valign"), "bottom"));
+        label->SetFont(a.GetAttributeFont(c, "font"));
         if (c.HasAttribute("depth"))
             label->SetPriority(a.GetInt(c, "depth"));
         if (c.HasAttribute("opacity"))
@@ -262,6 +562,7 @@ struct ObjectCommands::Impl {
         const std::string name = a.GetString(c, "animation");
         Widget* menu = a.GetMenu();
         WidgetContainer* place = menu ? static_cast<WidgetContainer*>(menu) : a.layer;
+        a.reportMissingScript(name, &c);
         if (!HasAnimation(name) || !place)
             return Flow::Next;
         auto* overlay = new OverlayAnimation(name);
@@ -412,7 +713,7 @@ struct ObjectCommands::Impl {
         if (!label)
             return Flow::Next;
         if (c.HasAttribute("font"))
-            label->SetFontName(a.GetString(c, "font"));
+            label->SetFont(a.GetAttributeFont(c, "font"));
         if (c.HasAttribute("text"))
             label->SetText(ShownText(a, c));
         if (c.HasAttribute("justification"))
@@ -507,7 +808,7 @@ struct ObjectCommands::Impl {
         }
         if (!c.HasAttribute("font") || !c.HasAttribute("text"))
             return Flow::Next;
-        Font* font = GetFont(a.GetString(c, "font"));
+        Font* font = a.GetAttributeFont(c, "font");
         int textWidth = 0;
         int textHeight = 0;
         int ascent = 0;
@@ -593,6 +894,7 @@ struct ObjectCommands::Impl {
             return Flow::Next;
         Widget* target = c.HasAttribute("target") ? a.FindObject(c, "target") : source;
         const std::string script = a.GetString(c, "animation");
+        a.reportMissingScript(script, &c);
         if (!target || !HasAnimation(script))
             return Flow::Next;
         const int points = a.GetInt(c, "points", 1);
@@ -606,6 +908,108 @@ struct ObjectCommands::Impl {
             const WidgetRect there = target->ScreenToLocal(onScreen.x, onScreen.y);
             target->AddWidget(new AnimationWidget(script, there.x, there.y, true));
         }
+        return Flow::Next;
+    }
+
+    // ---- Images --------------------------------------------------------------------------
+
+    static Flow ChildImage(Animator& a, const ScriptCommand& c, Widget* object)
+    {
+        auto* dynamic = dynamic_cast<DynamicWidget*>(object);
+        if (!dynamic)
+            return Flow::Next;
+        Image* from = nullptr;
+        if (c.HasAttribute("image")) {
+            from = a.GetImage(c, "image");
+            if (!from)
+                return Flow::Next;
+        }
+        makePrivate(*dynamic, from);
+        return Flow::Next;
+    }
+
+    // The image of into grows to cover both objects' screen bounds; into
+    // moves so that nothing shifts on screen, its children back by as much.
+    static void ExpandToCover(DynamicWidget& into, Widget& other)
+    {
+        const WidgetRect mine = into.LocalToScreen(0, 0);
+        const WidgetRect theirs = other.LocalToScreen(0, 0);
+        const float left = std::min(mine.x, theirs.x);
+        const float top = std::min(mine.y, theirs.y);
+        const float right = std::max(mine.x + static_cast<float>(into.GetWidth()),
+                                     theirs.x + static_cast<float>(other.GetWidth()));
+        const float bottom = std::max(mine.y + static_cast<float>(into.GetHeight()),
+                                      theirs.y + static_cast<float>(other.GetHeight()));
+        const int shiftX = static_cast<int>(std::floor(mine.x - left));
+        const int shiftY = static_cast<int>(std::floor(mine.y - top));
+        const int grownWidth = static_cast<int>(std::ceil(right - left));
+        const int grownHeight = static_cast<int>(std::ceil(bottom - top));
+        if (shiftX == 0 && shiftY == 0 && grownWidth <= into.GetWidth() && grownHeight <= into.GetHeight())
+            return;
+        ImageSurface* grown = NewCanvas(grownWidth, grownHeight);
+        {
+            Graphics g(grown);
+            g.ClearRect(0, 0, grownWidth, grownHeight);
+            g.DrawImage(into.GetImage(), shiftX, shiftY, into.GetFrame());
+            g.FlushBatch();
+        }
+        into.SetOwnedImage(grown);
+        into.SetFrame(0);
+        into.Move(into.GetX() - static_cast<float>(shiftX), into.GetY() - static_cast<float>(shiftY));
+        for (Widget* child : into.GetChildren())
+            child->Move(child->GetX() + static_cast<float>(shiftX), child->GetY() + static_cast<float>(shiftY));
+        into.MarkGroupsDirty(DirtyGroup::All);
+    }
+
+    // merge: the object (with its children) drawn into the image of `with`.
+    static Flow Merge(Animator& a, const ScriptCommand& c, Widget* object)
+    {
+        Widget* source = ObjectOrLayer(a, object);
+        auto* into = dynamic_cast<DynamicWidget*>(a.FindObject(c, "with"));
+        if (!source || !into || into == source || into->IsInside(source) || !makePrivate(*into))
+            return Flow::Next;
+        if (a.GetBool(c, "expand"))
+            ExpandToCover(*into, *source);
+        auto* canvas = dynamic_cast<ImageSurface*>(into->GetImage());
+        if (!canvas)
+            return Flow::Next;
+        const WidgetRect from = source->LocalToScreen(0, 0);
+        const WidgetRect to = into->LocalToScreen(0, 0);
+        const int columns = std::max(canvas->columns, 1);
+        const int frame = std::max(into->GetFrame(), 0);
+        {
+            Graphics g(canvas);
+            g.Translate(from.x - to.x + static_cast<float>((frame % columns) * canvas->GetWidth()),
+                        from.y - to.y + static_cast<float>((frame / columns) * canvas->GetHeight()));
+            ModalFlags flags;
+            flags.over = flags.under = WidgetFlag::Draw;
+            source->DrawAll(flags, g);
+            g.FlushBatch();
+        }
+        into->MarkDirty();
+        if (a.GetBool(c, "remove", true))
+            source->RemoveSelf();
+        return Flow::Next;
+    }
+
+    static Flow Cache(Animator& a, const ScriptCommand& c, Widget* object)
+    {
+        auto* dynamic = dynamic_cast<DynamicWidget*>(object);
+        if (!dynamic)
+            return Flow::Next;
+        if (!a.GetBool(c, "enable", true)) {
+            dynamic->DisableDrawingCache();
+            return Flow::Next;
+        }
+        if (dynamic->HasDrawingCache())
+            return Flow::Next;
+        int screenWidth = CurrentMenuHost().ScreenWidth();
+        int screenHeight = CurrentMenuHost().ScreenHeight();
+        if (WidgetManager* manager = dynamic->GetManager()) {
+            screenWidth = manager->GetWidth();
+            screenHeight = manager->GetHeight();
+        }
+        dynamic->EnableDrawingCache(screenWidth, screenHeight, a.GetBool(c, "immediate"));
         return Flow::Next;
     }
 };
@@ -634,6 +1038,9 @@ const ObjectCommands::Entry* ObjectCommands::Find(std::string_view name)
         {"put-behind", {Impl::PutBehind, false}},
         {"get-point", {Impl::GetPoint, false}},
         {"pick", {Impl::Pick, false}},
+        {"child-image", {Impl::ChildImage, false}},
+        {"merge", {Impl::Merge, false}},
+        {"cache", {Impl::Cache, false}},
     };
     const auto it = table.find(name);
     return it == table.end() ? nullptr : &it->second;

@@ -15,6 +15,9 @@ class Animator;
 class VariableTable;
 struct ScriptCommand;
 
+// What a running script could not resolve, or a command nothing answered.
+enum class ScriptProblem { UnknownCommand, Image, Font, Script, Sound, Object };
+
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
@@ -37,6 +40,14 @@ public:
     // The application's own script commands, asked after the animator's:
     // 0 not handled, 1 handled (the step ends), 2 handled (the step goes on).
     virtual int HandleScriptCommand(const ScriptCommand& command, Animator& animator);
+    // A name a script could not resolve, or a command nothing answered
+    // (name is the command's name): the game lets the script go on as if the
+    // command had done nothing; tools report them.
+    virtual void ReportScriptProblem(ScriptProblem problem, const std::string& name, const ScriptCommand& command,
+                                     const std::string& scriptName)
+    {
+        (void)problem, (void)name, (void)command, (void)scriptName;
+    }
     // pause-music and resume-music.
     virtual void PauseMusic() {}
     virtual void ResumeMusic() {}

@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "audio/GameAudio.h"
+#include "files/FatalMessage.h"
+#include "widgets/WidgetApplication.h"
 #include "platform/SingleInstance.h"
 
 #include <sys/stat.h>
@@ -233,6 +235,13 @@ TEST_F(AppStartupTest, aSecondStartRaisesTheFirstAndExitsWithoutAWindow)
         EXPECT_EQ(secondExit, std::vector<int>{0});
         EXPECT_EQ(secondWindows.createCount, 0);
     }
+    // The second application's end hands the process back to the first: its
+    // widgets are still deleted through it and its messages still reach it.
+    EXPECT_EQ(TheApp(), &first);
+    EXPECT_EQ(GetWidgetApplication(), &first);
+    ShowInfoMessage("Note", "after the second");
+    ASSERT_FALSE(windows_.messageBoxes.empty());
+    EXPECT_EQ(windows_.messageBoxes.back().text, "after the second");
     Steps(5);
     EXPECT_EQ(windows_.raiseCount, raisesBefore + 1);
     EXPECT_FALSE(first.quitting);

@@ -24,6 +24,10 @@ public:
 class ControlsFixture : public ScriptFixture {
 public:
     ControlsFixture() { SetScriptHost(&controlsHost); }
+    // The base tears the tree down after this fixture's host is gone, and a
+    // button that loses the mouse then still plays a state script: hand the
+    // scripts back the base's host first.
+    ~ControlsFixture() { SetScriptHost(&host); }
 
     PointerState* Pointer(int atX, int atY)
     {

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs every script of the shipped animation library in the anim tool:
 #  - each runs 2000 updates with nothing reported on standard error
-#    (unknown names, a damaged library, a step that used up its budget);
+#    (unknown commands, a damaged library, a step that used up its budget;
+#    names are not checked here, since a script run by itself lacks the
+#    objects and variables its screen gives it);
 #  - the pop-up entrance and exit and every screen transition end by
 #    themselves within 60 updates (0.6 s) when they have their objects
 #    ("menu", and "screenshot" for transitions), and all but the pop-up exit
@@ -21,7 +23,7 @@ scripts=$(for f in $files; do sed -n 's/.*<animation name="\([^"]*\)".*/\1/p' "d
 
 for s in $scripts; do
   err=$work/run_$s.err
-  "$tool" anim "$s" --data data --ticks 2000 >/dev/null 2>"$err"
+  "$tool" anim "$s" --data data --ticks 2000 --only-commands >/dev/null 2>"$err"
   code=$?
   if [ $code -ne 0 ] || [ -s "$err" ]; then
     echo "$s: exit code $code, reported:"; cat "$err"; failed=1

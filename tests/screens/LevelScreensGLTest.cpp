@@ -1,8 +1,9 @@
-// The level end and introduction screens with the shipped data and library
-// on a real OpenGL context: the buttons their scripts place stay on the
-// screen and on the page or card they belong to, apart from each other and
-// from the check box, and a picture of each screen after its script has
-// settled is written to the build folder ("screenshots/level/NAME.png",
+// The level end and introduction screens and the tutorials with the shipped
+// data and library on a real OpenGL context: the buttons their scripts place
+// stay on the screen and on the page or card they belong to, apart from
+// each other and from the check box; a tutorial's pop-ups stay on the
+// screen and off the board; and a picture of each screen after its script
+// has settled is written to the build folder ("screenshots/level/NAME.png",
 // or TILVORA_SCREENSHOT_DIR when set) for people to look at.
 #include "audio/CatalogueAudio.h"
 #include "audio/GameAudio.h"
@@ -11,6 +12,7 @@
 #include "platform/GpuDevice.h"
 #include "platform/NullAudioDevice.h"
 #include "puzzle/ArtReveal.h"
+#include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
@@ -21,6 +23,8 @@
 #include "render/ImageFont.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
+#include "screens/PlayPuzzleMenu.h"
+#include "screens/TextboxPopup.h"
 #include "screens/ScreenFlow.h"
 #include "script/AnimationLibrary.h"
 #include "script/ButtonWidget.h"
@@ -195,6 +199,22 @@ protected:
             manager->UpdateFrameF(1.0);
             app.Flush();
         }
+        Picture(name);
+        return menu;
+    }
+
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            manager->UpdateFrame();
+            manager->UpdateFrameF(1.0);
+            app.Flush();
+        }
+    }
+
+    // Writes the screen as it stands now as NAME.png.
+    void Picture(const std::string& name)
+    {
         ImageSurface* screen = display->GetDrawBuffer();
         manager->SetScreenImage(screen);
         manager->MarkAllDirty();
@@ -205,7 +225,15 @@ protected:
         const fs::path folder = chosen ? fs::path(chosen) : fs::path(TILVORA_BINARY_DIR) / "screenshots" / "level";
         fs::create_directories(folder);
         EXPECT_TRUE(WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight)) << name;
-        return menu;
+    }
+
+    // The tutorial pop-up shown now, if any.
+    TextboxPopup* ShownPopup() const
+    {
+        for (Menu* menu : menuHost.ShownMenus())
+            if (auto* popup = dynamic_cast<TextboxPopup*>(menu))
+                return popup;
+        return nullptr;
     }
 
     // The menu's child with that widget number.
@@ -288,6 +316,51 @@ TEST_F(LevelScreensDraw, tipCardKeepsItsCheckBoxAndPlayButtonOnItApart)
         for (const Box& box : boxes)
             EXPECT_TRUE(Within(box, onCard));
         EXPECT_TRUE(Apart(boxes));
+        manager->RemoveAllWidgets();
+        app.Flush();
+    }
+}
+
+TEST_F(LevelScreensDraw, tutorialPopupsStayOnTheScreenAndOffTheBoard)
+{
+    player.madeMistake = player.seenHint = true;
+    const int tutorials = GetConstantInt("tutorials");
+    ASSERT_GT(tutorials, 0);
+    const Box onScreen{"the screen", 0, 0, kWidth, kHeight};
+    for (int k = 1; k <= tutorials; ++k) {
+        SCOPED_TRACE("tutorial_" + std::to_string(k));
+        auto* screen = new PlayPuzzleMenu(0, 0, k - 1);
+        menuHost.ShowMenu(screen);
+        // The lesson's first pop-up, and the next one when it follows
+        // without a stroke of the player's.
+        for (int step = 1; step <= 2; ++step) {
+            TextboxPopup* popup = nullptr;
+            for (int i = 0; i < 3000 && !(popup = ShownPopup()); ++i)
+                Ticks(1);
+            if (step > 1 && !popup)
+                break;
+            ASSERT_NE(popup, nullptr) << "the lesson opens no pop-up";
+            Ticks(60);  // its entrance, and the targets flash
+            PlayTileGrid* board = screen->Board();
+            ASSERT_NE(board, nullptr);
+            const WidgetRect cells = board->LocalToScreen(0, 0);
+            const Box boardBox{"the board", cells.x, cells.y, cells.x + static_cast<float>(board->GetWidth()),
+                               cells.y + static_cast<float>(board->GetHeight())};
+            const Box popupBox = BoxOf("pop-up " + std::to_string(step), *popup);
+            EXPECT_TRUE(Within(popupBox, onScreen));
+            EXPECT_TRUE(Apart({popupBox, boardBox}));
+            Picture("tutorial_" + std::to_string(k) + "_" + std::to_string(step));
+            ButtonWidget* ok = popup->OkButton();
+            ASSERT_NE(ok, nullptr);
+            ASSERT_FALSE(ok->IsDisabled());
+            const float x = ok->GetWidth() / 2.0f;
+            const float y = ok->GetHeight() / 2.0f;
+            ok->MouseEnter();
+            ok->MouseDown(x, y, 1);
+            ok->MouseUp(x, y, 1);
+            Ticks(30);
+            EXPECT_NE(ShownPopup(), popup) << "OK leaves the pop-up standing";
+        }
         manager->RemoveAllWidgets();
         app.Flush();
     }

@@ -74,6 +74,7 @@ const char* kLibrary = R"(
 class RecordingFlow : public ScreenFlow {
 public:
     void SaveProfiles() override { ++saves; }
+    bool UsesCustomCursors() override { return customCursors; }
     void OpenLevelComplete(const PuzzleResult& r, PlayArtGrid* art, bool firstCompletion) override
     {
         calls.push_back("complete");
@@ -105,6 +106,7 @@ public:
     bool first = false;
     PlayArtGrid* picture = nullptr;
     int saves = 0;
+    bool customCursors = false;
 };
 
 PuzzleInfo Puzzle(const std::vector<std::string>& rows)
@@ -363,6 +365,39 @@ TEST(PlayPuzzleMenu, ToggleModeSpaceSwapsTheToolsAndTheirLabels)
     f.player.toggleMode = false;
     f.screen->KeyDown(32);
     EXPECT_EQ(f.screen->SelectedTool(), 0);
+}
+
+// The shown tool cursor's script ("" for none).
+std::string ShownCursor(const PlayPuzzleMenu& screen)
+{
+    std::string shown;
+    for (Widget* child : screen.GetChildren()) {
+        auto* cursor = dynamic_cast<AnimationWidget*>(child);
+        if (cursor && cursor->IsVisible() && cursor->Current() &&
+            (cursor->Current()->name == "brushcursor" || cursor->Current()->name == "shovelcursor"))
+            shown += cursor->Current()->name;
+    }
+    return shown;
+}
+
+TEST(PlayPuzzleMenu, CustomCursorsShowTheToolOverTheBoard)
+{
+    PlayScreenFixture f;
+    f.flow.customCursors = true;
+    f.player.toggleMode = true;
+    f.Library(R"(<animation name="brushcursor"><persist/></animation>
+                 <animation name="shovelcursor"><persist/></animation>)");
+    f.Open(0, 1, 0);
+    PlayTileGrid* board = f.screen->Board();
+    EXPECT_EQ(ShownCursor(*f.screen), "");
+    board->MouseEnter();
+    EXPECT_EQ(ShownCursor(*f.screen), "brushcursor");
+    EXPECT_EQ(f.app.cursorKind, CursorKind::None);
+    f.screen->KeyDown(32);
+    EXPECT_EQ(ShownCursor(*f.screen), "shovelcursor");
+    board->MouseLeave();
+    EXPECT_EQ(ShownCursor(*f.screen), "");
+    EXPECT_EQ(f.app.cursorKind, CursorKind::Arrow);
 }
 
 TEST(PlayPuzzleMenu, ScreenCommandsAreAnsweredOnlyDuringTheIntro)

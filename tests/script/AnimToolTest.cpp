@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -16,7 +17,9 @@ protected:
     {
         // A folder of each test's own: ctest runs the tests side by side.
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(testing::TempDir()) / ("anim_tool." + std::string(test->name()));
+        // Other checkouts may run the same test at the same time: the folder is this run's own.
+        folder_ = std::filesystem::path(testing::TempDir()) /
+                  ("anim_tool." + std::string(test->name()) + "." + std::to_string(std::random_device()()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "data" / "properties");
     }
@@ -174,6 +177,51 @@ TEST_F(AnimTool, aScriptThatNeverWaitsIsReportedOnStandardErrorOnly)
     EXPECT_EQ(run("--data data --library lib.xml main --ticks 3", &status), "");
     EXPECT_EQ(status, 0);
     EXPECT_NE(errors_.find("Script 'main'"), std::string::npos);
+}
+
+TEST_F(AnimTool, reportsUnknownCommandsAndNamesOnStandardErrorOnceEach)
+{
+    const std::string library = R"x(
+        <animation name="main">
+          <add image="G + n + Tile" id="cell"/>
+          <loop count="2">
+            <frobnicate/><add image="no_such_picture"/><add-label text="x" font="no_such_font"/>
+            <sound name="no_such_sound"/><call animation="no_such_script"/><show id="no_such_object"/>
+          </loop>
+          <add image="createdby" id="logo"/><add-label text="x" lookup="false" font="menu"/>
+          <sound name="whoosh"/><hide id="logo"/><wiggle id="logo"/>
+          <add-grid id="grid_picture"/><change id="grid_picture" property="y" end="0" time="5"/>
+          <do action="done"/>
+        </animation>)x";
+    const std::string expected[] = {
+        "no image 'GnTile'",          "unknown command 'frobnicate'", "no image 'no_such_picture'",
+        "no font 'no_such_font'",     "no sound 'no_such_sound'",     "no script 'no_such_script'",
+        "no object named 'no_such_object'", "unknown command 'wiggle'",
+    };
+    int status = -1;
+    const std::string out = run(withGameData(library) + "main --ticks 5", &status);
+    EXPECT_EQ(status, 0);
+    // The script goes on past every problem, as in the game.
+    EXPECT_EQ(out, "0 sound whoosh\n0 do done\n0 finished\n");
+    for (const std::string& problem : expected) {
+        const std::string line = "script 'main': " + problem + "\n";
+        const std::size_t at = errors_.find(line);
+        EXPECT_NE(at, std::string::npos) << problem << "\n" << errors_;
+        EXPECT_EQ(errors_.find(line, at + 1), std::string::npos) << "reported twice: " << problem;
+    }
+    // Names that resolve, and the game screens' commands and their objects, are not reported.
+    for (const char* quiet : {"createdby", "'menu'", "whoosh", "logo", "add-grid", "grid_picture"})
+        EXPECT_EQ(errors_.find(quiet), std::string::npos) << quiet << "\n" << errors_;
+
+    // A variable given on the command line makes the composed name; only
+    // unknown commands are reported when asked.
+    run(withGameData(library) + "main --ticks 5 --var n 5", &status);
+    EXPECT_EQ(errors_.find("GnTile"), std::string::npos) << errors_;
+    EXPECT_EQ(errors_.find("G5Tile"), std::string::npos) << errors_;
+    run(withGameData(library) + "main --ticks 5 --only-commands", &status);
+    EXPECT_EQ(errors_,
+              "tilvora-tool anim: script 'main': unknown command 'frobnicate'\n"
+              "tilvora-tool anim: script 'main': unknown command 'wiggle'\n");
 }
 
 TEST_F(AnimTool, hostsTheScriptInEachMenuClassWithItsActionsAndItsRemoval)

@@ -9,6 +9,7 @@
 #include "render/Fonts.h"
 #include "render/Image.h"
 #include "script/ButtonWidget.h"
+#include "script/NumericalTextWidget.h"
 #include "script/TextLabel.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ public:
 };
 
 // Catalogue images made by the test: "box" 40 x 20 opaque, "clear" 30 x 30
-// fully transparent, "strip" three cels of 10 x 10 (30 x 10 in all).
+// fully transparent, "strip" three cels of 10 x 10 (30 x 10 in all), the
+// plaque pieces "pl_*" and the frame pieces "fr_*".
 class ObjectsTest : public ::testing::Test, public ScriptFixture {
 protected:
     ObjectsTest()
@@ -49,7 +51,11 @@ protected:
                 std::uint32_t pixel;
             };
             static const std::map<std::string, Made> made = {
-                {"box", {40, 20, 0xff808080u}}, {"clear", {30, 30, 0}}, {"strip", {30, 10, 0xffffffffu}}};
+                {"box", {40, 20, 0xff808080u}},  {"clear", {30, 30, 0}},          {"strip", {30, 10, 0xffffffffu}},
+                {"pl_left", {8, 20, ~0u}},       {"pl_center", {30, 20, ~0u}},     {"pl_right", {10, 20, ~0u}},
+                {"fr_lt", {4, 3, ~0u}},          {"fr_lc", {4, 3, ~0u}},           {"fr_lb", {2, 5, ~0u}},
+                {"fr_rt", {6, 3, ~0u}},          {"fr_rc", {5, 3, ~0u}},           {"fr_rb", {6, 5, ~0u}},
+                {"fr_ct", {3, 3, ~0u}},          {"fr_cb", {3, 5, ~0u}}};
             const auto it = made.find(decl.declaredName);
             if (it == made.end())
                 return std::unique_ptr<ImageSurface>();
@@ -65,7 +71,11 @@ protected:
         SetAssetServices(std::move(services));
         Assets pass(false,
                     R"(<assets><game><image path="i" name="box"/><image path="i" name="clear"/>
-                       <image path="i" name="strip" cols="3"/></game></assets>)",
+                       <image path="i" name="strip" cols="3"/><image path="i" name="pl_left"/>
+                       <image path="i" name="pl_center"/><image path="i" name="pl_right"/>
+                       <image path="i" name="fr_lt"/><image path="i" name="fr_lc"/><image path="i" name="fr_lb"/>
+                       <image path="i" name="fr_rt"/><image path="i" name="fr_rc"/><image path="i" name="fr_rb"/>
+                       <image path="i" name="fr_ct"/><image path="i" name="fr_cb"/></game></assets>)",
                     "assets.xml");
         SetFont("f10", std::make_unique<FixedWidthFont>(10));
         SetScriptHost(&texts);
@@ -330,6 +340,31 @@ TEST_F(ObjectsTest, GetPointFindsOnlyVisiblePixels)
     EXPECT_TRUE(foundY >= 100 && foundY < 120) << foundY;
 }
 
+TEST_F(ObjectsTest, PickStartsAnimationsAtPointsOnTheObjectInTheTargetsCoordinates)
+{
+    Run(R"x(<add image="box" x="100" y="100" id="b"/><add image="box" x="300" y="300" id="t"/>
+            <pick id="b" animation="spark" points="3"/><pick id="b" target="t" animation="spark" points="2"/>
+            <pick id="b" animation="no_such_script" points="2"/><add image="clear" id="c"/>
+            <pick id="c" animation="spark" points="4" tries="20"/>)x",
+        R"x(<animation name="spark"><persist/></animation>)x");
+    const auto sparks = [&](const char* name) {
+        std::vector<Widget*> found;
+        for (Widget* child : Object(name)->GetChildren())
+            if (dynamic_cast<AnimationWidget*>(child))
+                found.push_back(child);
+        return found;
+    };
+    EXPECT_EQ(sparks("b").size(), 3u);
+    EXPECT_EQ(sparks("c").size(), 0u) << "a fully transparent picture has no point to pick";
+    const std::vector<Widget*> moved = sparks("t");
+    ASSERT_EQ(moved.size(), 2u);
+    for (Widget* spark : moved) {
+        // A point of b (100..140, 100..120 on screen) in t's coordinates.
+        EXPECT_TRUE(spark->GetX() >= -200 && spark->GetX() < -160) << spark->GetX();
+        EXPECT_TRUE(spark->GetY() >= -200 && spark->GetY() < -180) << spark->GetY();
+    }
+}
+
 TEST_F(ObjectsTest, AttachKeepsTheScreenPlaceAndReorderingFollowsNames)
 {
     Run(R"(<add image="box" x="30" y="40" id="holder"/><add image="box" x="50" y="45" id="moved"/>
@@ -364,6 +399,111 @@ TEST_F(ObjectsTest, GetObjectBorrowsANameFromAnotherScript)
     ASSERT_NE(Object("thing"), nullptr);
     EXPECT_FLOAT_EQ(Object("thing")->GetX(), 33);
     EXPECT_EQ(Object("thing")->GetParent(), Object("m"));
+}
+
+// The fixed font: 10 pixels a character, one line 14 high, two lines 34.
+TEST_F(ObjectsTest, TextPlaquesAndBoxesTakeTheSizeOfTheirTextAndPieces)
+{
+    struct Case {
+        const char* command;
+        int width, height;
+    };
+    const Case cases[] = {
+        // Plaque: left piece + text + right piece; the text wraps in the
+        // centre piece's width and widens by 10 until it fits one line.
+        {R"x(<add textends="pl" text="literal(a b)" lookup="false" font="f10" id="t"/>)x", 8 + 30 + 10, 20},
+        {R"x(<add textends="pl" text="literal(aaaa bbbb)" lookup="false" font="f10" id="t"/>)x", 8 + 90 + 10, 20},
+        {R"x(<add textends="pl" text="literal(a b)" lookup="false" font="f10" min_width="50" margin_left="2"
+               margin_right="3" id="t"/>)x", 2 + 50 + 3, 20},
+        // Box: the wrapped text, in the frame's columns and rows.
+        {R"x(<add text="literal(hello world)" lookup="false" font="f10" width="60" id="t"/>)x", 50, 34},
+        {R"x(<add text="literal(hello world)" lookup="false" font="f10" id="t"/>)x", 110, 14},
+        {R"x(<add text="literal(hello world)" lookup="false" font="f10" width="60" textbox="fr" id="t"/>)x",
+         4 + 50 + 6, 3 + 34 + 5},
+        {R"x(<add text="hello" lookup="false" font="f10" textbox="fr" force_width="80" height="20" id="t"/>)x",
+         4 + 80 + 6, 20},
+        {R"x(<add text="hello" lookup="false" font="f10" force-width="70" id="t"/>)x", 70, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Run(c.command);
+        DynamicWidget* made = Dynamic("t");
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->GetImage(), nullptr);
+        EXPECT_TRUE(made->OwnsImage());
+        EXPECT_EQ(made->GetWidth(), c.width);
+        EXPECT_EQ(made->GetHeight(), c.height);
+        probe->RemoveSelf();
+        app.Flush();
+    }
+
+    // Aligned like add; with `to` the text goes into that object's own copy
+    // of its image and makes no object.
+    Run(R"x(<add image="box" x="10" y="10" id="board"/>
+            <add text="hi" lookup="false" font="f10" x="100" y="50" align="right" valign="bottom" id="t"/>
+            <add text="hi" lookup="false" font="f10" x="12" y="12" to="board" id="u"/>)x");
+    ASSERT_NE(Dynamic("t"), nullptr);
+    EXPECT_FLOAT_EQ(Dynamic("t")->GetX(), 80);
+    EXPECT_FLOAT_EQ(Dynamic("t")->GetY(), 36);
+    EXPECT_EQ(Object("u"), nullptr);
+    EXPECT_TRUE(Dynamic("board")->OwnsImage());
+    EXPECT_NE(Dynamic("board")->GetImage(), GetImage("box"));
+    EXPECT_EQ(Dynamic("board")->GetWidth(), 40);
+}
+
+TEST_F(ObjectsTest, CounterMovesTowardTheLiveValueAndVideoMakesNothing)
+{
+    Run(R"x(<add image="box" x="37" id="source"/><analyze id="source" x_ptr="live"/>
+            <add template="literal(%d pts)" lookup="false" integer="live" font="f10" x="100" y="50" align="right"
+                 speed="0" id="jump"/>
+            <add template="literal(%d pts)" lookup="false" integer="live" font="f10" x="100" y="80" id="count"/>
+            <add video="intro" width="100" height="100" id="film"/>)x");
+    auto* jump = dynamic_cast<NumericalTextWidget*>(Object("jump"));
+    auto* count = dynamic_cast<NumericalTextWidget*>(Object("count"));
+    ASSERT_TRUE(jump && count);
+    EXPECT_FLOAT_EQ(jump->GetY(), 46);
+    EXPECT_EQ(jump->GetHeight(), 16);
+    EXPECT_EQ(jump->GetText(), "37 pts");
+    // 500 to go: steps of 10 (fewer than 100 steps), or all at once with speed 0.
+    Dynamic("source")->Move(537, 0);
+    Ticks(3);
+    EXPECT_EQ(jump->ShownValue(), 537);
+    EXPECT_EQ(count->ShownValue(), 67);
+    EXPECT_EQ(count->GetText(), "67 pts");
+    EXPECT_EQ(Object("film"), nullptr);
+}
+
+TEST_F(ObjectsTest, ChildImageCopiesAndCacheSettlesAgainOnAnyChangeInside)
+{
+    Run(R"x(<add image="strip" id="s"/><set-frame id="s" frame="2"/><child-image id="s"/>
+            <add image="box" id="b"/><child-image id="b" image="strip"/>
+            <add animation="holder" id="h"/><add image="box" id="plain"/><get-object id="inside" from="h"/>
+            <pause time="1"/><cache id="h"/><cache id="plain" immediate="true"/>)x",
+        R"x(<animation name="holder"><add image="box" id="inside"/><persist/></animation>)x");
+    DynamicWidget* strip = Dynamic("s");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->OwnsImage());
+    EXPECT_NE(strip->GetImage(), GetImage("strip"));
+    EXPECT_EQ(strip->GetImage()->GetCelCount(), 3);
+    EXPECT_EQ(strip->GetFrame(), 2);
+    EXPECT_EQ(strip->GetImage()->GetPixel(5, 5, 2), GetImage("strip")->GetPixel(5, 5, 2));
+    EXPECT_EQ(Dynamic("b")->GetWidth(), 10);
+    EXPECT_TRUE(Dynamic("b")->OwnsImage());
+
+    DynamicWidget* holder = Dynamic("h");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->CacheSettleCount(), 30);
+    EXPECT_EQ(Dynamic("plain")->CacheSettleCount(), 1);
+    Graphics g;
+    ModalFlags flags;
+    for (int i = 0; i < 10; ++i)
+        holder->DrawAll(flags, g);
+    EXPECT_EQ(holder->CacheSettleCount(), 20);
+    Dynamic("inside")->Move(5, 5);  // a change inside the cached object
+    EXPECT_EQ(holder->CacheSettleCount(), 30);
+    Library(R"x(<animation name="off"><cache id="h" enable="false"/><persist/></animation>)x");
+    probe->PlayAnimation("off");
+    EXPECT_EQ(holder->CacheSettleCount(), -1);
 }
 
 }  // namespace
