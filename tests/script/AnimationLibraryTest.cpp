@@ -129,8 +129,9 @@ TEST_P(DamagedLibrary, IsReportedOnceAndKeepsWhatCameBefore)
     reader.LoadAnimations();
     ASSERT_EQ(reports.size(), 1u) << c.what;
     EXPECT_NE(reports[0].find(c.report), std::string::npos) << c.what << ": " << reports[0];
-    if (*c.kept)
+    if (*c.kept) {
         EXPECT_TRUE(HasAnimation(c.kept)) << c.what;
+    }
 }
 
 const DamageCase damageCases[] = {
