@@ -19,6 +19,7 @@
 #include "screens/SetLoadingMenu.h"
 #include "screens/StoryMenus.h"
 #include "script/MenuHost.h"
+#include "script/OptionsHost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ void SetScreenFlow(ScreenFlow* flow) { installedFlow = flow; }
 void SetFlowApplication(FlowApplication* application) { flowApplication = application; }
 FlowApplication* GetFlowApplication() { return flowApplication; }
 
-// ---- Game state (application owner).
+// ---- Game state.
 
 ProfileManager* ScreenFlow::Profiles() { return flowApplication ? flowApplication->FlowProfiles() : nullptr; }
 
@@ -63,7 +64,7 @@ void ScreenFlow::Quit()
         flowApplication->FlowQuit();
 }
 
-// ---- Board (application owner).
+// ---- Board.
 
 void ScreenFlow::ShowMainMenu(bool fromMap) { CurrentMenuHost().ShowMenu(new MainMenu(fromMap)); }
 
@@ -100,7 +101,7 @@ void ScreenFlow::LeaveMainMenu()
     flow.OpenSetLoading(intro->unlock > 0 ? intro->unlock - 1 : 0);
 }
 
-// ---- Play screen (play owner).
+// ---- Play screen.
 
 void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
 {
@@ -113,7 +114,7 @@ void ScreenFlow::OpenPlayScreen(int mode, int set, int puzzle)
     CurrentMenuHost().ShowMenu(screen);
 }
 
-// ---- Level end screens (selection owner).
+// ---- Level end screens.
 
 void ScreenFlow::OpenLevelComplete(const PuzzleResult& result, PlayArtGrid* art, bool firstCompletion)
 {
@@ -127,7 +128,7 @@ void ScreenFlow::OpenLevelIntro(int mode, int set, int puzzle)
     CurrentMenuHost().ShowMenu(new LevelIntroMenu(mode, set, puzzle));
 }
 
-// ---- Selection screens (selection owner).
+// ---- Selection screens.
 
 // A selection screen replaces every screen shown before it (the play screen
 // under a level end screen too); its transition pictures them first.
@@ -145,7 +146,7 @@ void ScreenFlow::OpenMap(Image* previousScreen, const std::string& setName)
 
 void ScreenFlow::OpenSelectSet(int mode) { showReplacing(new SelectSetMenu(mode)); }
 
-// ---- Front-end screens (front-end owner).
+// ---- Front-end screens.
 
 void ScreenFlow::OpenPlayerSelect() { CurrentMenuHost().ShowMenu(new PlayerSelectMenu()); }
 
@@ -173,21 +174,21 @@ void ScreenFlow::OpenConfirmQuit() { CurrentMenuHost().ShowMenu(new ConfirmQuitM
 
 void ScreenFlow::OpenConfirmTutorial() { CurrentMenuHost().ShowMenu(new ConfirmTutorialMenu()); }
 
-// ---- Front end, added (front-end owner).
+// ---- Front end: deleting a player.
 
 void ScreenFlow::OpenConfirmDelete(const std::string& playerName, PlayerSelectMenu* asker)
 {
     CurrentMenuHost().ShowMenu(new ConfirmDeleteMenu(playerName, asker));
 }
 
-// ---- Opening (front-end owner builds the name entry).
+// ---- Opening.
 
 void ScreenFlow::OpenEnterName(std::function<void()> onNamed)
 {
     CurrentMenuHost().ShowMenu(new EnterNameMenu(std::move(onNamed)));
 }
 
-// ---- Background loading (application owner).
+// ---- Background loading.
 
 void ScreenFlow::SetThrottled(bool on)
 {
@@ -195,8 +196,8 @@ void ScreenFlow::SetThrottled(bool on)
         flowApplication->FlowThrottle(on);
 }
 
-// ---- Settings (application owner).
+// ---- Settings.
 
-bool ScreenFlow::UsesCustomCursors() { return false; }
+bool ScreenFlow::UsesCustomCursors() { return CurrentOptionsHost().CustomCursors(); }
 
 }  // namespace tilvora

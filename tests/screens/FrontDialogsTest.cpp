@@ -152,10 +152,12 @@ TEST_F(FrontFixture, EveryOptionsButtonAppliesTheDisplaySettingsThenLeads)
         ButtonWidget* button = which == "close" ? dialog->CloseButton()
                                : which == "menu" ? dialog->MenuButton()
                                                  : puzzleSelect;
+        EXPECT_FALSE(flow.UsesCustomCursors()) << which;
         dialog->ButtonDepressed(button->GetId());
         EXPECT_EQ(options.applyCount, 1) << which;
         EXPECT_TRUE(options.windowed) << which;
         EXPECT_TRUE(options.customCursors) << which;
+        EXPECT_TRUE(flow.UsesCustomCursors()) << which;  // boards draw their tool cursors
         EXPECT_EQ(flow.calls, c.calls) << which;
         EXPECT_EQ(Shown(dialog), !c.closed) << which;
         manager.RemoveAllWidgets();
