@@ -54,6 +54,12 @@ class XServer:
         self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
         self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        # A window can go between listing it and asking for its name; the
+        # default handler would end the whole run on that error.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._ignore_errors = handler_type(lambda display, event: 0)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.x.XSetErrorHandler(self._ignore_errors)
         self.display = self.x.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("no X display")
