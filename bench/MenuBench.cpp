@@ -32,15 +32,6 @@ namespace {
 constexpr int kButtons = 40;
 constexpr int kObjects = 200;
 
-class BenchApplication : public WidgetApplication {
-public:
-    void DeleteWidgetLater(Widget* widget) override { pending.push_back(widget); }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    std::vector<Widget*> pending;
-};
-
 std::unique_ptr<ImageSurface> solidImage(int width, int height, std::uint32_t argb)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, argb);
@@ -102,8 +93,7 @@ public:
     ~Scene()
     {
         manager.RemoveAllWidgets();
-        for (Widget* widget : application.pending)
-            delete widget;
+        application.Flush();
         SetMenuHost(nullptr);
         SetWidgetApplication(nullptr);
         ClearAnimations();
@@ -123,7 +113,7 @@ public:
         manager.MouseMove(pointer, static_cast<int>(button->GetX()) + 10, static_cast<int>(button->GetY()) + 10);
     }
 
-    BenchApplication application;
+    QueuedWidgetApplication application;
     MenuHost host;
     GLInterface display;
     WidgetManager manager;

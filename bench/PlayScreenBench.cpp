@@ -31,27 +31,6 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kBusyCells = 60;
 
-class BenchApplication : public WidgetApplication {
-public:
-    ~BenchApplication() override { Flush(); }
-    void DeleteWidgetLater(Widget* widget) override { pending_.push_back(widget); }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    void Flush()
-    {
-        while (!pending_.empty()) {
-            std::vector<Widget*> due;
-            due.swap(pending_);
-            for (Widget* widget : due)
-                delete widget;
-        }
-    }
-
-private:
-    std::vector<Widget*> pending_;
-};
-
 class QuietFlow : public ScreenFlow {
 public:
     void SaveProfiles() override {}
@@ -179,7 +158,7 @@ public:
 
 private:
     GLInterface& display_;
-    BenchApplication application_;
+    QueuedWidgetApplication application_;
     WidgetManager manager_{&application_};
     MenuHost menuHost_;
     QuietFlow flow_;

@@ -16,15 +16,6 @@ using namespace tilvora;
 
 namespace {
 
-class BenchApplication : public WidgetApplication {
-public:
-    void DeleteWidgetLater(Widget* widget) override { pending.push_back(widget); }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    std::vector<Widget*> pending;
-};
-
 // 34 define, 33 assign and 33 if commands (each if guarding nothing but its
 // own condition), all with small integer expressions.
 std::shared_ptr<AnimationScript> simpleScript()
@@ -54,7 +45,7 @@ std::shared_ptr<AnimationScript> simpleScript()
 
 void BM_StepOf100SimpleCommands(benchmark::State& state)
 {
-    BenchApplication application;
+    QueuedWidgetApplication application;
     SetWidgetApplication(&application);
     {
         WidgetManager manager(&application);
@@ -66,8 +57,7 @@ void BM_StepOf100SimpleCommands(benchmark::State& state)
         state.SetItemsProcessed(state.iterations() * 100);
         manager.RemoveAllWidgets();
     }
-    for (Widget* widget : application.pending)
-        delete widget;
+    application.Flush();
     SetWidgetApplication(nullptr);
 }
 BENCHMARK(BM_StepOf100SimpleCommands);

@@ -3,7 +3,8 @@
 // pop-up intros and outros from the library, and clicks at places taken from
 // the input for a few hundred updates; the menus close themselves or are
 // closed half-way.
-#include "files/FatalMessage.h"
+#include "FuzzSupport.h"
+
 #include "script/AnimationLibrary.h"
 #include "script/Constants.h"
 #include "script/DialogMenu.h"
@@ -22,28 +23,15 @@ using namespace tilvora;
 
 namespace {
 
-class FuzzApplication : public WidgetApplication {
+class FuzzApplication : public QueuedWidgetApplication {
 public:
     void DeleteWidgetLater(Widget* widget) override
     {
         for (Widget* queued : pending)
             if (queued == widget)
                 __builtin_trap();  // a widget queued twice would be deleted twice
-        pending.push_back(widget);
+        QueuedWidgetApplication::DeleteWidgetLater(widget);
     }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    void Flush()
-    {
-        while (!pending.empty()) {
-            std::vector<Widget*> due;
-            due.swap(pending);
-            for (Widget* widget : due)
-                delete widget;
-        }
-    }
-    std::vector<Widget*> pending;
 };
 
 // Closes the dialog (or the menu) when the script asks, as a game screen does.
@@ -59,43 +47,19 @@ public:
     }
 };
 
-class Backdrop : public Widget {
-public:
-    Backdrop() { Resize(0, 0, 1024, 768); }
-};
-
-// Script names in the order of the text (the library keeps them by name).
-std::vector<std::string> namesIn(const std::string& text)
-{
-    std::vector<std::string> names;
-    for (std::size_t at = text.find("name=\""); at != std::string::npos && names.size() < 2;
-         at = text.find("name=\"", at + 6)) {
-        const std::size_t end = text.find('"', at + 6);
-        if (end == std::string::npos)
-            break;
-        names.push_back(text.substr(at + 6, end - at - 6));
-    }
-    names.resize(2);
-    return names;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static ScriptHost host;
-    static bool quiet = [] {
-        SetFatalMessageHandler([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::QuietMessages();
     SetScriptHost(&host);
     ClearAnimations();
     SetConstant("dialog_fade_time", ScriptValue(5));
     const std::string text(reinterpret_cast<const char*>(data), size);
     AnimationStats reader;
     reader.LoadBuffer(text, "fuzz.xml");
-    const std::vector<std::string> names = namesIn(text);
+    const std::vector<std::string> names = fuzz::ScriptNamesIn(text, 2);
 
     FuzzApplication application;
     SetWidgetApplication(&application);
@@ -104,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WidgetManager manager(&application);
         manager.Resize(1024, 768);
-        auto* backdrop = new Backdrop();
+        auto* backdrop = new fuzz::Backdrop();
         manager.AddWidget(backdrop);
         menus.menuParent = backdrop;
         auto* menu = new FuzzMenu(names[0]);

@@ -140,28 +140,6 @@ private:
     ToolHost& host_;
 };
 
-// Deletes removed widgets after each update, as the game's loop does.
-class ToolApplication : public WidgetApplication {
-public:
-    ~ToolApplication() override { Flush(); }
-    void DeleteWidgetLater(Widget* widget) override { pending_.push_back(widget); }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    void Flush()
-    {
-        while (!pending_.empty()) {
-            std::vector<Widget*> due;
-            due.swap(pending_);
-            for (Widget* widget : due)
-                delete widget;
-        }
-    }
-
-private:
-    std::vector<Widget*> pending_;
-};
-
 // The screen behind the script: takes clicks wherever they land and
 // prints what the script tells its listener.
 class Backdrop : public Widget, public AnimationListener {
@@ -373,7 +351,7 @@ private:
     std::unique_ptr<ShippedData> data_;
     ToolHost host_;
     std::unique_ptr<ToolAudio> scriptAudio_;
-    ToolApplication application_;
+    QueuedWidgetApplication application_;  // flushed after each update, as the game's loop does
     std::unique_ptr<WidgetManager> manager_;
     MenuHost menuHost_;
     AnimationWidget* widget_ = nullptr;

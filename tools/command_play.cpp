@@ -111,28 +111,6 @@ public:
     PlayerState* player = nullptr;
 };
 
-// Deletes removed widgets after each step, as the game's loop does.
-class ToolApplication : public WidgetApplication {
-public:
-    ~ToolApplication() override { Flush(); }
-    void DeleteWidgetLater(Widget* widget) override { pending_.push_back(widget); }
-    bool IsGamePaused() const override { return false; }
-    int GetCursorKind() const override { return 0; }
-    void SetCursorKind(int) override {}
-    void Flush()
-    {
-        while (!pending_.empty()) {
-            std::vector<Widget*> due;
-            due.swap(pending_);
-            for (Widget* widget : due)
-                delete widget;
-        }
-    }
-
-private:
-    std::vector<Widget*> pending_;
-};
-
 // The level end screens are not opened and nothing is saved.
 class ToolFlow : public ScreenFlow {
 public:
@@ -211,7 +189,7 @@ private:
     GLInterface display_{kScreenWidth, kScreenHeight};
     std::unique_ptr<ShippedData> data_;
     ToolHost host_;
-    ToolApplication application_;
+    QueuedWidgetApplication application_;  // flushed after each step, as the game's loop does
     ToolFlow flow_;
     MenuHost menuHost_;
     std::unique_ptr<WidgetManager> manager_;

@@ -17,6 +17,18 @@ int widgetSerial = 0;
 WidgetApplication* theWidgetApplication = nullptr;
 std::vector<Widget*> orphanWidgets;
 
+// Deleting a widget may queue more (its children): this runs until the
+// queue stays empty.
+void deleteQueued(std::vector<Widget*>& queue)
+{
+    while (!queue.empty()) {
+        std::vector<Widget*> due;
+        due.swap(queue);
+        for (Widget* widget : due)
+            delete widget;
+    }
+}
+
 }  // namespace
 
 void SetWidgetApplication(WidgetApplication* application)
@@ -31,12 +43,22 @@ WidgetApplication* GetWidgetApplication()
 
 void FlushOrphanWidgets()
 {
-    while (!orphanWidgets.empty()) {
-        std::vector<Widget*> due;
-        due.swap(orphanWidgets);
-        for (Widget* widget : due)
-            delete widget;
-    }
+    deleteQueued(orphanWidgets);
+}
+
+QueuedWidgetApplication::~QueuedWidgetApplication()
+{
+    Flush();
+}
+
+void QueuedWidgetApplication::DeleteWidgetLater(Widget* widget)
+{
+    pending.push_back(widget);
+}
+
+void QueuedWidgetApplication::Flush()
+{
+    deleteQueued(pending);
 }
 
 int CountOrphanWidgets()

@@ -4,6 +4,8 @@
 // wait in a local list until FlushOrphanWidgets.
 #pragma once
 
+#include <vector>
+
 namespace tilvora {
 
 class Widget;
@@ -33,6 +35,25 @@ public:
     virtual bool IsGamePaused() const = 0;
     virtual int GetCursorKind() const = 0;
     virtual void SetCursorKind(int kind) = 0;
+};
+
+// The application of programs that run widgets without the game's loop
+// (the content tool, benchmarks, fuzz targets, tests): removed widgets wait
+// until Flush, which deletes them and whatever their deletion queues; the
+// pause count and the cursor are plain fields. It does not set itself as
+// the process-wide one.
+class QueuedWidgetApplication : public WidgetApplication {
+public:
+    ~QueuedWidgetApplication() override;  // flushes
+    void DeleteWidgetLater(Widget* widget) override;
+    bool IsGamePaused() const override { return pauseCount > 0; }
+    int GetCursorKind() const override { return cursorKind; }
+    void SetCursorKind(int kind) override { cursorKind = kind; }
+    void Flush();
+
+    std::vector<Widget*> pending;
+    int pauseCount = 0;
+    int cursorKind = CursorKind::Arrow;
 };
 
 void SetWidgetApplication(WidgetApplication* application);

@@ -70,7 +70,8 @@ private:
     std::string name_;
 };
 
-class TestApplication : public WidgetApplication {
+// The queueing application, set as the process-wide one while it lives.
+class TestApplication : public QueuedWidgetApplication {
 public:
     TestApplication() { SetWidgetApplication(this); }
     ~TestApplication() override
@@ -78,24 +79,6 @@ public:
         Flush();
         SetWidgetApplication(nullptr);
     }
-    void DeleteWidgetLater(Widget* widget) override { pending.push_back(widget); }
-    bool IsGamePaused() const override { return pauseCount > 0; }
-    int GetCursorKind() const override { return cursorKind; }
-    void SetCursorKind(int kind) override { cursorKind = kind; }
-    // Deleting a widget queues its children, so this runs until nothing is left.
-    void Flush()
-    {
-        while (!pending.empty()) {
-            std::vector<Widget*> due;
-            due.swap(pending);
-            for (Widget* widget : due)
-                delete widget;
-        }
-    }
-
-    std::vector<Widget*> pending;
-    int pauseCount = 0;
-    int cursorKind = 0;
 };
 
 // Entries of the log that start with a prefix, in order.
