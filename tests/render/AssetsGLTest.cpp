@@ -2,8 +2,8 @@
 // thread while this thread (owning the GL context) draws them, and dynamic
 // images dropped by a switch on another thread while drawing goes on.
 #include "AssetsTestSupport.h"
+#include "render/GLTestSupport.h"
 
-#include "platform/GpuDevice.h"
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 
@@ -25,12 +25,8 @@ protected:
     {
         AssetsFixture::SetUp();
         layer = std::make_unique<GLInterface>();
-        auto gpu = CreateOffscreenGpuDevice(1024, 768);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo display{1024, 768, 1024, 768, 60};
-        ASSERT_EQ(layer->Init(std::move(gpu), display, true, false), GLInterface::RESULT_OK);
+        ASSERT_TRUE(test::StartOffscreen(*layer, 1024, 768));
         buffer = layer->GetDrawBuffer();
-        ASSERT_NE(buffer, nullptr);
 
         text = "<assets><game><dynamic path=\"/sets/\"/>";
         for (int i = 0; i < kImages; ++i) {
@@ -57,12 +53,7 @@ protected:
             if (Image* image = GetImage("p" + std::to_string(i)))
                 g.DrawImage(image, static_cast<float>(8 * i), 0);
     }
-    std::vector<std::uint32_t> Snapshot()
-    {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 1024, 768));
-        return pixels;
-    }
+    std::vector<std::uint32_t> Snapshot() { return test::ReadPixels(*layer, *buffer, 1024, 768); }
     std::uint32_t PixelOfImage(const std::vector<std::uint32_t>& pixels, int i)
     {
         return pixels.at(static_cast<std::size_t>(2 * 1024 + 8 * i + 2));

@@ -2,8 +2,8 @@
 // pre-scaled) and a system font's glyphs land on the expected pixels, and
 // a string costs one batched draw.
 #include "files/FatalMessage.h"
-#include "platform/GpuDevice.h"
 #include "render/GLInterface.h"
+#include "render/GLTestSupport.h"
 #include "render/Graphics.h"
 #include "render/ImageFont.h"
 #include "render/RenderTestSupport.h"
@@ -27,10 +27,7 @@ protected:
     {
         SetFatalMessageHandler([this](const std::string& message) { messages.push_back(message); });
         layer = std::make_unique<GLInterface>(256, 128);
-        auto gpu = CreateOffscreenGpuDevice(256, 128);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo display{256, 128, 256, 128, 60};
-        ASSERT_EQ(layer->Init(std::move(gpu), display, true, false), GLInterface::RESULT_OK);
+        ASSERT_TRUE(test::StartOffscreen(*layer, 256, 128));
         buffer = layer->GetDrawBuffer();
 
         // Glyph sheet: A a white 4 x 6 block, B a red one, two clear columns between.
@@ -65,12 +62,7 @@ protected:
         g.FillRect(0, 0, 256, 128);
     }
 
-    std::vector<std::uint32_t> snapshot()
-    {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 256, 128));
-        return pixels;
-    }
+    std::vector<std::uint32_t> snapshot() { return test::ReadPixels(*layer, *buffer, 256, 128); }
 
     std::unique_ptr<ImageFont> blockFont(bool batch, bool scalable)
     {

@@ -7,6 +7,7 @@
 #include "platform/GpuDevice.h"
 #include "render/DrawMode.h"
 #include "render/GLInterface.h"
+#include "render/GLTestSupport.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/Shader.h"
@@ -20,23 +21,8 @@ using namespace tilvora;
 
 namespace {
 
-std::uint32_t argb(int a, int r, int g, int b)
-{
-    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
-}
-
-int channel(std::uint32_t value, int shift)
-{
-    return static_cast<int>((value >> shift) & 0xFF);
-}
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance)
-{
-    for (int shift : {24, 16, 8, 0})
-        if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs 0x" << expected;
-    return ::testing::AssertionSuccess();
-}
+using test::Argb;
+using test::NearArgb;
 
 class DeviceLayerTest : public ::testing::Test {
 protected:
@@ -46,13 +32,8 @@ protected:
     {
         layer.reset();
         layer = std::make_unique<GLInterface>();
-        auto gpu = CreateOffscreenGpuDevice(windowWidth, windowHeight);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo display{windowWidth, windowHeight, windowWidth, windowHeight, 60};
-        ASSERT_EQ(layer->Init(std::move(gpu), display, windowed, stretch), GLInterface::RESULT_OK);
-
+        ASSERT_TRUE(test::StartOffscreen(*layer, windowWidth, windowHeight, windowed, stretch));
         buffer = layer->GetDrawBuffer();
-        ASSERT_NE(buffer, nullptr);
     }
 
     void TearDown() override
@@ -77,9 +58,8 @@ protected:
 
     std::uint32_t pixelOf(ImageSurface& surface, int x, int y)
     {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*surface.GetRenderSurface(), pixels, surface.GetBitsWidth(),
-                                       surface.GetBitsHeight()));
+        const std::vector<std::uint32_t> pixels =
+            test::ReadPixels(*layer, surface, surface.GetBitsWidth(), surface.GetBitsHeight());
         return pixels.at(static_cast<std::size_t>(y) * surface.GetBitsWidth() + x);
     }
 
@@ -95,20 +75,15 @@ protected:
         g.FillRect(0, 0, 64, 64);
     }
 
-    std::vector<std::uint32_t> snapshot()
-    {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 1024, 768));
-        return pixels;
-    }
+    std::vector<std::uint32_t> snapshot() { return test::ReadPixels(*layer, *buffer, 1024, 768); }
 
     std::unique_ptr<GLInterface> layer;
     ImageSurface* buffer = nullptr;
     std::vector<std::unique_ptr<ImageSurface>> images;
 };
 
-const std::vector<std::uint32_t> kTexels = {argb(128, 128, 64, 32), argb(255, 255, 0, 0), argb(0, 0, 0, 0),
-                                            argb(40, 10, 20, 30)};
+const std::vector<std::uint32_t> kTexels = {Argb(128, 128, 64, 32), Argb(255, 255, 0, 0), Argb(0, 0, 0, 0),
+                                            Argb(40, 10, 20, 30)};
 
 // The composite shaders of the game's data, registered for modes 2-4 while
 // the value lives.
@@ -158,13 +133,13 @@ TEST_F(DeviceLayerTest, blendModesOverAnOpaqueBackground)
 {
     ImageSurface* texels = image(2, 2, kTexels);  // already premultiplied
     const struct { int mode; std::uint32_t expected[4]; } cases[] = {
-        {DrawMode::Normal, {argb(255, 228, 114, 57), argb(255, 255, 0, 0), argb(255, 200, 100, 50), argb(255, 179, 104, 72)}},
-        {DrawMode::Additive, {argb(255, 255, 164, 82), argb(255, 255, 100, 50), argb(255, 200, 100, 50), argb(255, 210, 120, 80)}},
-        {DrawMode::Subtractive, {argb(127, 72, 36, 18), argb(0, 0, 100, 50), argb(255, 200, 100, 50), argb(215, 190, 80, 20)}},
-        {DrawMode::None, {argb(128, 128, 64, 32), argb(255, 255, 0, 0), argb(0, 0, 0, 0), argb(40, 10, 20, 30)}},
+        {DrawMode::Normal, {Argb(255, 228, 114, 57), Argb(255, 255, 0, 0), Argb(255, 200, 100, 50), Argb(255, 179, 104, 72)}},
+        {DrawMode::Additive, {Argb(255, 255, 164, 82), Argb(255, 255, 100, 50), Argb(255, 200, 100, 50), Argb(255, 210, 120, 80)}},
+        {DrawMode::Subtractive, {Argb(127, 72, 36, 18), Argb(0, 0, 100, 50), Argb(255, 200, 100, 50), Argb(215, 190, 80, 20)}},
+        {DrawMode::None, {Argb(128, 128, 64, 32), Argb(255, 255, 0, 0), Argb(0, 0, 0, 0), Argb(40, 10, 20, 30)}},
     };
     for (const auto& c : cases) {
-        fillBackground(argb(255, 200, 100, 50));
+        fillBackground(Argb(255, 200, 100, 50));
         Graphics g(buffer);
         g.SetColor(Color::White());
         g.SetDrawMode(c.mode);
@@ -177,12 +152,12 @@ TEST_F(DeviceLayerTest, blendModesOverAnOpaqueBackground)
 TEST_F(DeviceLayerTest, straightImagesBlendWithSourceAlpha)
 {
     // Straight (128, 64, 32) at alpha 128 over (200, 100, 50).
-    ImageSurface* straight = image(1, 1, {argb(128, 128, 64, 32)}, false, true);
-    fillBackground(argb(255, 200, 100, 50));
+    ImageSurface* straight = image(1, 1, {Argb(128, 128, 64, 32)}, false, true);
+    fillBackground(Argb(255, 200, 100, 50));
     Graphics g(buffer);
     g.SetColor(Color::White());
     g.DrawImage(straight, 0, 0);
-    EXPECT_TRUE(near(at(0, 0), argb(255, 164, 82, 41), 1));
+    EXPECT_TRUE(NearArgb(at(0, 0), Argb(255, 164, 82, 41), 1));
 }
 
 TEST_F(DeviceLayerTest, colourModulatesImagesAndFillsArePremultiplied)
@@ -194,13 +169,13 @@ TEST_F(DeviceLayerTest, colourModulatesImagesAndFillsArePremultiplied)
     g.SetColorizeImages(true);
     g.SetColor(Color(255, 255, 255, 128));
     g.DrawImage(texels, 0, 0);
-    EXPECT_EQ(at(0, 0), argb(64, 64, 32, 16));
-    EXPECT_EQ(at(1, 0), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(0, 0), Argb(64, 64, 32, 16));
+    EXPECT_EQ(at(1, 0), Argb(128, 128, 0, 0));
 
     g.SetColorizeImages(false);
     g.SetColor(Color(255, 0, 0, 128));
     g.FillRect(4, 4, 2, 2);
-    EXPECT_EQ(at(4, 4), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(4, 4), Argb(128, 128, 0, 0));
     EXPECT_EQ(at(6, 4), 0u);
 }
 
@@ -285,7 +260,7 @@ TEST_F(DeviceLayerTest, imagesLargerThanATextureAreTiledSeamlessly)
     std::vector<std::uint32_t> pixels(300 * 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
-            pixels[y * 300 + x] = argb(255, x % 256, y, (x * 7 + y) % 256);
+            pixels[y * 300 + x] = Argb(255, x % 256, y, (x * 7 + y) % 256);
     ImageSurface* big = image(300, 200, pixels);
     fillBackground(0);
     Graphics g(buffer);
@@ -302,16 +277,16 @@ TEST_F(DeviceLayerTest, imagesLargerThanATextureAreTiledSeamlessly)
 TEST_F(DeviceLayerTest, maskedDrawMultipliesBySecondImage)
 {
     ImageSurface* texels = image(2, 2, kTexels);
-    ImageSurface* mask = image(2, 2, {argb(255, 255, 255, 255), argb(128, 128, 128, 128), argb(0, 0, 0, 0),
-                                      argb(255, 255, 255, 255)});
+    ImageSurface* mask = image(2, 2, {Argb(255, 255, 255, 255), Argb(128, 128, 128, 128), Argb(0, 0, 0, 0),
+                                      Argb(255, 255, 255, 255)});
     fillBackground(0);
     Graphics g(buffer);
     g.SetDrawMode(DrawMode::None);
     g.SetColor(Color::White());
     g.DrawImageMasked(texels, mask, FRect(0, 0, 2, 2), 0, 0, FRect(0, 0, 2, 2));
-    EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
-    EXPECT_EQ(at(1, 0), argb(128, 128, 0, 0));
-    EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+    EXPECT_EQ(at(0, 0), Argb(128, 128, 64, 32));
+    EXPECT_EQ(at(1, 0), Argb(128, 128, 0, 0));
+    EXPECT_EQ(at(1, 1), Argb(40, 10, 20, 30));
 }
 
 TEST_F(DeviceLayerTest, renderTargetImageDrawnIntoAndDrawnAgain)
@@ -328,8 +303,8 @@ TEST_F(DeviceLayerTest, renderTargetImageDrawnIntoAndDrawnAgain)
     Graphics g(buffer);
     g.SetColor(Color::White());
     g.DrawImage(&target, 40, 40);
-    EXPECT_EQ(at(42, 42), argb(255, 0, 255, 0));
-    EXPECT_EQ(at(44, 44), argb(255, 0, 255, 0));
+    EXPECT_EQ(at(42, 42), Argb(255, 0, 255, 0));
+    EXPECT_EQ(at(44, 44), Argb(255, 0, 255, 0));
     EXPECT_EQ(at(45, 45), 0u);
     EXPECT_EQ(at(41, 41), 0u);
 }
@@ -361,9 +336,9 @@ TEST_F(DeviceLayerTest, presentationLetterBoxesAWindowOfAnotherShape)
     ASSERT_TRUE(layer->ComposeScreen(screen));
     auto window = [&](int x, int y) { return screen.at(static_cast<std::size_t>(y) * 800 + x); };
     EXPECT_EQ(window(400, 50), 0u);
-    EXPECT_EQ(window(400, 101), argb(255, 0, 0, 255));  // the top rows of the picture
-    EXPECT_EQ(window(400, 400), argb(255, 255, 0, 0));
-    EXPECT_EQ(window(400, 698), argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 101), Argb(255, 0, 0, 255));  // the top rows of the picture
+    EXPECT_EQ(window(400, 400), Argb(255, 255, 0, 0));
+    EXPECT_EQ(window(400, 698), Argb(255, 255, 0, 0));
     EXPECT_EQ(window(400, 750), 0u);
     ASSERT_TRUE(layer->Present());
 
@@ -414,7 +389,7 @@ TEST_F(DeviceLayerTest, compositeShadersFollowTheirFormulas)
     for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
         std::vector<std::uint32_t> row;
         for (int s : sources)
-            row.push_back(argb(255, s, s, s));
+            row.push_back(Argb(255, s, s, s));
         ImageSurface* picture = image(4, 1, row);
         for (int base : bases) {
             Graphics g(buffer);
@@ -427,7 +402,7 @@ TEST_F(DeviceLayerTest, compositeShadersFollowTheirFormulas)
             g.DrawImageComposite(picture, 2, 1, FRect(0, 0, 4, 1));
             for (int i = 0; i < 4; ++i) {
                 const int expected = static_cast<int>(std::lround(255 * blendChannel(mode, base / 255.0, sources[i] / 255.0)));
-                EXPECT_TRUE(near(at(2 + i, 1), argb(255, expected, expected, expected), 1))
+                EXPECT_TRUE(NearArgb(at(2 + i, 1), Argb(255, expected, expected, expected), 1))
                     << names[mode - DrawMode::Multiply] << " base " << base << " source " << sources[i];
             }
         }
@@ -451,14 +426,14 @@ TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
     g.SetColor(Color::White());
     g.FillRect(0, 0, 2, 2);
     g.SetShader(nullptr);
-    EXPECT_EQ(at(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(0, 0), Argb(255, 255, 0, 0));
 
     // A device reset forgets the constants until they are set again.
     pixelOnly->Unload();
     g.SetShader(pixelOnly.get());
     g.FillRect(0, 0, 2, 2);
     g.SetShader(nullptr);
-    EXPECT_EQ(at(0, 0), argb(255, 0, 0, 0));
+    EXPECT_EQ(at(0, 0), Argb(255, 0, 0, 0));
     g.SetShader(nullptr);
 
     // A stage that does not compile is reported once, as an error that the
@@ -477,7 +452,7 @@ TEST_F(DeviceLayerTest, shaderStagesFollowTheDetectionRuleAndSurviveAReset)
         g.SetColor(Color(0, 0, 255, 255));
         g.FillRect(4, 0, 2, 2);
         g.SetShader(nullptr);
-        EXPECT_EQ(at(4, 0), argb(255, 0, 0, 255)) << "pass " << pass;
+        EXPECT_EQ(at(4, 0), Argb(255, 0, 0, 255)) << "pass " << pass;
     }
     SetFatalMessageHandler(nullptr);
     SetInfoMessageHandler(nullptr);
@@ -513,10 +488,10 @@ TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
         g.SetDrawMode(DrawMode::Multiply);
         g.DrawImageComposite(texels, 70, 0, FRect(0, 0, 2, 2));
     }
-    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(41, 1), argb(255, 0, 255, 0));
-    EXPECT_EQ(at(61, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(71, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(1, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(41, 1), Argb(255, 0, 255, 0));
+    EXPECT_EQ(at(61, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(71, 0), Argb(255, 255, 0, 0));
     ASSERT_NE(texels->GetTextures(), nullptr);
     EXPECT_GE(PooledGroupSurfaceCount(), 1);
 
@@ -531,9 +506,9 @@ TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
     Graphics g(buffer);
     g.SetDrawMode(DrawMode::None);
     g.DrawImage(texels, 0, 0);
-    EXPECT_EQ(at(0, 0), argb(128, 128, 64, 32));
-    EXPECT_EQ(at(1, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(1, 1), argb(40, 10, 20, 30));
+    EXPECT_EQ(at(0, 0), Argb(128, 128, 64, 32));
+    EXPECT_EQ(at(1, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(1, 1), Argb(40, 10, 20, 30));
 
     g.SetDrawMode(DrawMode::Normal);
     g.DrawImage(&target, 40, 0);
@@ -544,16 +519,16 @@ TEST_F(DeviceLayerTest, imagesRebuildTheirTexturesAfterTheDeviceIsRebuilt)
         into.FillRect(0, 0, 2, 2);
     }
     g.DrawImage(&target, 50, 0);
-    EXPECT_EQ(at(50, 0), argb(255, 0, 0, 255));
+    EXPECT_EQ(at(50, 0), Argb(255, 0, 0, 255));
     EXPECT_EQ(at(53, 3), 0u);
     g.SetGroupRendering(true);
     g.DrawImage(texels, 60, 0);
     g.SetGroupRendering(false);
-    EXPECT_EQ(at(61, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(61, 1), argb(40, 10, 20, 30));
+    EXPECT_EQ(at(61, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(61, 1), Argb(40, 10, 20, 30));
     g.SetDrawMode(DrawMode::Multiply);
     g.DrawImageComposite(texels, 70, 0, FRect(0, 0, 2, 2));
-    EXPECT_EQ(at(71, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(71, 0), Argb(255, 255, 0, 0));
 
     // Compacting memory lets the pooled group surfaces go.
     EXPECT_GE(PooledGroupSurfaceCount(), 1);
@@ -595,7 +570,7 @@ TEST_F(DeviceLayerTest, aMaskedBatchIsNotCutByAnEarlierClip)
 
 TEST_F(DeviceLayerTest, anImageDrawnIntoAfterItWasShownIsShownAnew)
 {
-    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, argb(255, 0, 0, 255)));
+    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, Argb(255, 0, 0, 255)));
     ImageSurface target(true);
     target.Resize(4, 4);
     fillBackground(0);
@@ -604,7 +579,7 @@ TEST_F(DeviceLayerTest, anImageDrawnIntoAfterItWasShownIsShownAnew)
         g.DrawImage(picture, 0, 0);
         g.DrawImage(&target, 10, 0);
     }
-    EXPECT_EQ(at(0, 0), argb(255, 0, 0, 255));
+    EXPECT_EQ(at(0, 0), Argb(255, 0, 0, 255));
     for (ImageSurface* drawn : {picture, &target}) {
         Graphics into(drawn);
         into.SetColor(Color(255, 0, 0, 255));
@@ -615,14 +590,14 @@ TEST_F(DeviceLayerTest, anImageDrawnIntoAfterItWasShownIsShownAnew)
         g.DrawImage(picture, 20, 0);
         g.DrawImage(&target, 30, 0);
     }
-    EXPECT_EQ(at(20, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(21, 1), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(23, 3), argb(255, 0, 0, 255));
-    EXPECT_EQ(at(30, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(20, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(21, 1), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(23, 3), Argb(255, 0, 0, 255));
+    EXPECT_EQ(at(30, 0), Argb(255, 255, 0, 0));
     EXPECT_EQ(at(33, 3), 0u);
     // The pixels read back are the new ones too.
-    EXPECT_EQ(picture->GetPixel(1, 1, 0), argb(255, 255, 0, 0));
-    EXPECT_EQ(picture->GetPixel(3, 3, 0), argb(255, 0, 0, 255));
+    EXPECT_EQ(picture->GetPixel(1, 1, 0), Argb(255, 255, 0, 0));
+    EXPECT_EQ(picture->GetPixel(3, 3, 0), Argb(255, 0, 0, 255));
 }
 
 TEST_F(DeviceLayerTest, cullingDropsImagesThatTurnTheirBackToTheViewer)
@@ -664,10 +639,10 @@ TEST_F(DeviceLayerTest, plainDrawsInCompositeModesBlendOverTheBackground)
     // and other plain draws in these modes still blend over what is there.
     ImageSurface* texels = image(2, 2, kTexels);
     ImageSurface* mask = image(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFF));
-    const std::uint32_t over[4] = {argb(255, 228, 114, 57), argb(255, 255, 0, 0), argb(255, 200, 100, 50),
-                                   argb(255, 179, 104, 72)};
+    const std::uint32_t over[4] = {Argb(255, 228, 114, 57), Argb(255, 255, 0, 0), Argb(255, 200, 100, 50),
+                                   Argb(255, 179, 104, 72)};
     for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
-        fillBackground(argb(255, 200, 100, 50));
+        fillBackground(Argb(255, 200, 100, 50));
         {
             Graphics g(buffer);
             g.SetDrawMode(mode);
@@ -680,7 +655,7 @@ TEST_F(DeviceLayerTest, plainDrawsInCompositeModesBlendOverTheBackground)
             EXPECT_EQ(at(i & 1, i >> 1), over[i]) << "mode " << mode << " texel " << i;
             EXPECT_EQ(at(4 + (i & 1), i >> 1), over[i]) << "mode " << mode << " masked texel " << i;
         }
-        EXPECT_EQ(at(8, 0), argb(255, 228, 50, 25)) << "mode " << mode;
+        EXPECT_EQ(at(8, 0), Argb(255, 228, 50, 25)) << "mode " << mode;
     }
 }
 
@@ -688,7 +663,7 @@ TEST_F(DeviceLayerTest, aTransformedCompositeTakesTheGraphicsTransformOnce)
 {
     CompositeShaders shaders;
     ASSERT_NE(GetCompositeShader(DrawMode::Multiply), nullptr);
-    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, argb(255, 255, 0, 0)));
+    ImageSurface* picture = image(4, 4, std::vector<std::uint32_t>(16, Argb(255, 255, 0, 0)));
     Graphics g(buffer);
     g.ClearRect(0, 0, 1024, 768);
     g.SetDrawMode(DrawMode::None);
@@ -702,8 +677,8 @@ TEST_F(DeviceLayerTest, aTransformedCompositeTakesTheGraphicsTransformOnce)
     doubled.Scale(2, 2);
     g.DrawImageCompositeTransformed(picture, doubled, 0, 20, 20);
     // 8 x 8 about (120, 20).
-    EXPECT_EQ(at(117, 17), argb(255, 255, 0, 0));
-    EXPECT_EQ(at(122, 22), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(117, 17), Argb(255, 255, 0, 0));
+    EXPECT_EQ(at(122, 22), Argb(255, 255, 0, 0));
     EXPECT_EQ(at(126, 20), 0xFFFFFFFFu);
     EXPECT_EQ(at(220, 20), 0xFFFFFFFFu);
 }
@@ -753,10 +728,10 @@ TEST_F(DeviceLayerTest, masksFollowTrimmedFramesAndTheirOwnCels)
 
 TEST_F(DeviceLayerTest, aBatchMixingCelsOfACompressedSheetDrawsEveryCel)
 {
-    std::vector<std::uint32_t> pixels(8 * 4, argb(255, 255, 0, 0));
+    std::vector<std::uint32_t> pixels(8 * 4, Argb(255, 255, 0, 0));
     for (int y = 0; y < 4; ++y)
         for (int x = 4; x < 8; ++x)
-            pixels[y * 8 + x] = argb(255, 0, 0, 255);
+            pixels[y * 8 + x] = Argb(255, 0, 0, 255);
     auto sheet = std::make_unique<ImageSurface>();
     sheet->columns = 2;
     sheet->SetFlags(ImageFlags::SingleFrame);
@@ -772,7 +747,7 @@ TEST_F(DeviceLayerTest, aBatchMixingCelsOfACompressedSheetDrawsEveryCel)
     }
     for (int i = 0; i < 4; ++i)
         for (int dx : {0, 3})
-            EXPECT_EQ(at(i * 10 + dx, 2), i % 2 ? argb(255, 0, 0, 255) : argb(255, 255, 0, 0)) << "quad " << i;
+            EXPECT_EQ(at(i * 10 + dx, 2), i % 2 ? Argb(255, 0, 0, 255) : Argb(255, 255, 0, 0)) << "quad " << i;
 }
 
 TEST_F(DeviceLayerTest, drawRectOutlinesEveryPixelOfItsBorder)
@@ -801,8 +776,8 @@ TEST_F(DeviceLayerTest, aTessellatedImageIsTheFlatGridBetweenItsTransformedCorne
     // Red top half, blue bottom half. Tilted about x, the grid lies in the
     // plane of the first corner's depth: no perspective inside the image, so
     // top and bottom rows are equally wide and the colours meet half way.
-    std::vector<std::uint32_t> pixels(400 * 400, argb(255, 255, 0, 0));
-    std::fill(pixels.begin() + 200 * 400, pixels.end(), argb(255, 0, 0, 255));
+    std::vector<std::uint32_t> pixels(400 * 400, Argb(255, 255, 0, 0));
+    std::fill(pixels.begin() + 200 * 400, pixels.end(), Argb(255, 0, 0, 255));
     ImageSurface* square = image(400, 400, pixels);
     fillBackground(0);
     layer->TakeDrawCallCount();
@@ -822,7 +797,7 @@ TEST_F(DeviceLayerTest, aTessellatedImageIsTheFlatGridBetweenItsTransformedCorne
         if (top < 0)
             top = y;
         bottom = y;
-        if (boundary < 0 && p == argb(255, 0, 0, 255))
+        if (boundary < 0 && p == Argb(255, 0, 0, 255))
             boundary = y;
     }
     ASSERT_GE(top, 0);
@@ -851,10 +826,10 @@ TEST_F(DeviceLayerTest, aCopyOfTheDrawBufferDrawsLikeTheBufferItself)
     }
     std::unique_ptr<ImageSurface> copy = layer->CopyDrawBuffer();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetPixel(0, 0, 0), argb(128, 128, 0, 0));
+    EXPECT_EQ(copy->GetPixel(0, 0, 0), Argb(128, 128, 0, 0));
     fillBackground(0);
     Graphics g(buffer);
     g.DrawImage(copy.get(), 0, 10);
-    EXPECT_EQ(at(0, 10), argb(128, 128, 0, 0));
+    EXPECT_EQ(at(0, 10), Argb(128, 128, 0, 0));
     EXPECT_EQ(at(3, 11), 0xFFFFFFFFu);
 }

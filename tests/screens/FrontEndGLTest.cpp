@@ -3,20 +3,19 @@
 // buttons, name slots, the name field) stays inside its dialog or the
 // screen without overlapping, and a picture of every front-end screen after
 // its script has settled is written to the build folder
-// ("screenshots/front/NAME.png") for people to look at.
-#include "app/GameData.h"
+// ("screenshots/front/NAME.png", or TILVORA_SCREENSHOT_DIR when set) for
+// people to look at.
+#include "ShippedScreenTest.h"
+
 #include "controls/Checkbox.h"
 #include "controls/EditWidget.h"
 #include "controls/Slider.h"
 #include "files/Localization.h"
-#include "platform/GpuDevice.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
 #include "render/Font.h"
 #include "render/Fonts.h"
-#include "render/GLInterface.h"
-#include "render/ImageFile.h"
 #include "screens/ConfirmMenus.h"
 #include "screens/EnterNameMenu.h"
 #include "screens/InfoMenus.h"
@@ -26,67 +25,23 @@
 #include "screens/ScreenFlow.h"
 #include "screens/StoryMenus.h"
 #include "screens/TextboxPopup.h"
-#include "script/MenuHost.h"
 #include "script/OptionsHost.h"
 #include "script/ScriptAudio.h"
-#include "script/ScriptHost.h"
-#include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace tilvora {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-struct Box {
-    std::string what;
-    float left, top, right, bottom;
-};
-
-Box BoxOf(const std::string& what, const Widget& widget)
-{
-    return {what, widget.GetX(), widget.GetY(), widget.GetX() + static_cast<float>(widget.GetWidth()),
-            widget.GetY() + static_cast<float>(widget.GetHeight())};
-}
-
-::testing::AssertionResult Inside(const Box& box, float width, float height)
-{
-    if (box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << box.what << " (" << box.left << ", " << box.top << ") - (" << box.right
-                                         << ", " << box.bottom << ") leaves " << width << " x " << height;
-}
-
-::testing::AssertionResult ApartFromEachOther(const std::vector<Box>& boxes)
-{
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                return ::testing::AssertionFailure() << a.what << " overlaps " << b.what;
-        }
-    return ::testing::AssertionSuccess();
-}
-
-class TextsHost : public ScriptHost {
-public:
-    std::string LocalizedText(const std::string& key) override { return GetText(key); }
-    std::string PlayerName() override { return "Ann Lee"; }
-    int SoundId(const std::string& name) override { return GetSoundId(name); }
-    int MusicId(const std::string& name) override { return GetMusicId(name); }
-};
+using test::Apart;
+using test::Box;
+using test::BoxOf;
+using test::Within;
 
 class ProfilesFlow : public ScreenFlow {
 public:
@@ -95,37 +50,14 @@ public:
     ProfileManager* profiles = nullptr;
 };
 
-class FrontEndDrawTest : public ::testing::Test {
+class FrontEndDrawTest : public test::ShippedScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        previous = fs::current_path();
-        fs::current_path(fs::path(TILVORA_SOURCE_DIR) / "data");
-        cache = fs::temp_directory_path() / ("tilvora-front-gl-" + std::to_string(std::random_device()()));
-        fs::create_directories(cache);
-    }
-    static void TearDownTestSuite()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(cache, ignored);
-    }
-
     void SetUp() override
     {
-        display = std::make_unique<GLInterface>(kWidth, kHeight);
-        auto gpu = CreateOffscreenGpuDevice(kWidth, kHeight);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
-        ASSERT_EQ(display->Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
-        data = std::make_unique<ShippedData>(cache.string());
-        data->LoadTables();
-        data->LoadLibrary();
-        SetScriptHost(&host);
-        manager = std::make_unique<WidgetManager>(&app);
-        manager->Resize(kWidth, kHeight);
-        menuHost.menuParent = manager.get();
-        SetMenuHost(&menuHost);
+        Start(false, "front");
+        if (HasFatalFailure())
+            return;
+        host.playerName = "Ann Lee";
         GameCatalogue() = PuzzleCatalogue();
         profiles = std::make_unique<ProfileManager>(GameCatalogue(), cache.string(), nullptr, "");
         profiles->CreateProfile("Bob");
@@ -137,57 +69,20 @@ protected:
     }
     void TearDown() override
     {
-        if (manager)
-            manager->RemoveAllWidgets();
-        app.Flush();
-        manager.reset();
+        Clear();
         profiles.reset();
         SetScreenFlow(nullptr);
         SetOptionsHost(nullptr);
-        SetMenuHost(nullptr);
-        SetScriptHost(nullptr);
-        data.reset();
-        SetRenderDevice(nullptr);
-        display.reset();
+        ShippedScreenTest::TearDown();
     }
 
     // Shows the screen, lets its scripts run for seconds and writes its picture.
     template <typename T>
     T* Shoot(const std::string& name, T* menu, int updates = 400, const std::function<void()>& before = {})
     {
-        menuHost.ShowMenu(menu);
-        if (before)
-            before();
-        for (int i = 0; i < updates; ++i) {
-            manager->UpdateFrame();
-            manager->UpdateFrameF(1.0);
-            app.Flush();
-        }
-        ImageSurface* screen = display->GetDrawBuffer();
-        manager->SetScreenImage(screen);
-        manager->MarkAllDirty();
-        manager->DrawScreen();
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(display->ReadSurface(*screen->GetRenderSurface(), pixels, kWidth, kHeight));
-        const fs::path folder = fs::path(TILVORA_BINARY_DIR) / "screenshots" / "front";
-        fs::create_directories(folder);
-        EXPECT_TRUE(WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight)) << name;
-        return menu;
-    }
-    void Clear()
-    {
-        manager->RemoveAllWidgets();
-        app.Flush();
+        return ShippedScreenTest::Shoot(name, menu, updates, before);
     }
 
-    static inline fs::path previous;
-    static inline fs::path cache;
-    std::unique_ptr<GLInterface> display;
-    std::unique_ptr<ShippedData> data;
-    TextsHost host;
-    test::TestApplication app;
-    std::unique_ptr<WidgetManager> manager;
-    MenuHost menuHost;
     ProfilesFlow flow;
     OptionsHost options;
     std::unique_ptr<ProfileManager> profiles;
@@ -226,8 +121,8 @@ TEST_F(FrontEndDrawTest, TheOptionsDialogKeepsItsRowsApartAndInside)
             if (button)
                 boxes.push_back(BoxOf(button->GetCaption(), *button));
         for (const Box& box : boxes)
-            EXPECT_TRUE(Inside(box, width, height)) << origin;
-        EXPECT_TRUE(ApartFromEachOther(boxes)) << origin;
+            EXPECT_TRUE(Within(box, width, height)) << origin;
+        EXPECT_TRUE(Apart(boxes)) << origin;
         Clear();
     }
 }
@@ -248,8 +143,8 @@ TEST_F(FrontEndDrawTest, PlayerSelectionSlotsStayAboveItsButtons)
     for (ButtonWidget* button : {menu->MenuButton(), menu->DeleteButton(), menu->PlayButton()})
         boxes.push_back(BoxOf(button->GetTypeName(), *button));
     for (const Box& box : boxes)
-        EXPECT_TRUE(Inside(box, kWidth, kHeight));
-    EXPECT_TRUE(ApartFromEachOther(boxes));
+        EXPECT_TRUE(Within(box, kWidth, kHeight));
+    EXPECT_TRUE(Apart(boxes));
     EXPECT_EQ(menu->Slot(3)->GetCaption(), "Cy");
 }
 
@@ -267,7 +162,7 @@ TEST_F(FrontEndDrawTest, TheNameEntryKeepsItsFieldAndButtonOnItsCard)
     // The places are fixed (the button centred at (250, 82) may touch the
     // field's right end); both stay on the card.
     for (const Box& box : {BoxOf("field", *dialog->GetEdit()), BoxOf("button", *dialog->GetButton())})
-        EXPECT_TRUE(Inside(box, width, height));
+        EXPECT_TRUE(Within(box, width, height));
 }
 
 TEST_F(FrontEndDrawTest, EveryScriptRunScreenIsPictured)

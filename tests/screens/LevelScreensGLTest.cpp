@@ -5,18 +5,16 @@
 // screen and off the board; and a picture of each screen after its script
 // has settled is written to the build folder ("screenshots/level/NAME.png",
 // or TILVORA_SCREENSHOT_DIR when set) for people to look at.
-#include "app/GameData.h"
+#include "ShippedScreenTest.h"
+
 #include "controls/Checkbox.h"
 #include "files/Localization.h"
-#include "platform/GpuDevice.h"
 #include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
-#include "render/GLInterface.h"
 #include "render/Image.h"
-#include "render/ImageFile.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
 #include "screens/PlayPuzzleMenu.h"
@@ -24,120 +22,46 @@
 #include "screens/ScreenFlow.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
-#include "script/MenuHost.h"
-#include "script/ScriptHost.h"
 #include "widgets/PassiveWidget.h"
-#include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace tilvora {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-struct Box {
-    std::string what;
-    float left, top, right, bottom;
-};
-
-Box BoxOf(const std::string& what, const Widget& widget)
-{
-    return {what, widget.GetX(), widget.GetY(), widget.GetX() + static_cast<float>(widget.GetWidth()),
-            widget.GetY() + static_cast<float>(widget.GetHeight())};
-}
-
-::testing::AssertionResult Within(const Box& box, const Box& area)
-{
-    if (box.left >= area.left && box.top >= area.top && box.right <= area.right && box.bottom <= area.bottom)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << box.what << " (" << box.left << ", " << box.top << ") - (" << box.right
-                                         << ", " << box.bottom << ") leaves " << area.what;
-}
-
-::testing::AssertionResult Apart(const std::vector<Box>& boxes)
-{
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                return ::testing::AssertionFailure() << a.what << " overlaps " << b.what;
-        }
-    return ::testing::AssertionSuccess();
-}
-
-class TextsHost : public ScriptHost {
-public:
-    std::string LocalizedText(const std::string& key) override { return GetText(key); }
-    int SoundId(const std::string& name) override { return GetSoundId(name); }
-    int MusicId(const std::string& name) override { return GetMusicId(name); }
-};
+using test::Apart;
+using test::Box;
+using test::BoxOf;
+using test::Within;
 
 class QuietFlow : public ScreenFlow {
 public:
     void SaveProfiles() override {}
 };
 
-class LevelScreensDraw : public ::testing::Test {
+class LevelScreensDraw : public test::ShippedScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        previous = fs::current_path();
-        fs::current_path(fs::path(TILVORA_SOURCE_DIR) / "data");
-        cache = fs::temp_directory_path() / ("tilvora-level-gl-" + std::to_string(std::random_device()()));
-        fs::create_directories(cache);
-    }
-    static void TearDownTestSuite()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(cache, ignored);
-    }
-
     void SetUp() override
     {
-        display = std::make_unique<GLInterface>(kWidth, kHeight);
-        auto gpu = CreateOffscreenGpuDevice(kWidth, kHeight);
-        ASSERT_NE(gpu, nullptr) << "no OpenGL 3.3 context";
-        DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
-        ASSERT_EQ(display->Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
-        data = std::make_unique<ShippedData>(cache.string());
-        data->LoadAll();
-        SetScriptHost(&host);
-        manager = std::make_unique<WidgetManager>(&app);
-        manager->Resize(kWidth, kHeight);
-        menuHost.menuParent = manager.get();
-        SetMenuHost(&menuHost);
+        Start(true, "level");
+        if (HasFatalFailure())
+            return;
         SetScreenFlow(&flow);
         player = PlayerState::FromCatalogue(GameCatalogue());
         player.MakeCurrent();
     }
     void TearDown() override
     {
-        if (manager)
-            manager->RemoveAllWidgets();
-        app.Flush();
-        manager.reset();
+        Clear();
         ForgetCurrentPlayer(&player);
         SetScreenFlow(nullptr);
-        SetMenuHost(nullptr);
-        SetScriptHost(nullptr);
-        data.reset();
-        SetRenderDevice(nullptr);
-        display.reset();
+        ShippedScreenTest::TearDown();
     }
 
     static PuzzleResult Result(int mode, int set, int puzzle)
@@ -157,40 +81,8 @@ protected:
     template <typename T>
     T* Shoot(const std::string& name, T* menu, int updates = 300)
     {
-        auto* backdrop = new PassiveWidget(0, 0, GetImage("bg_play"), false);
-        manager->AddWidget(backdrop);
-        menuHost.ShowMenu(menu);
-        for (int i = 0; i < updates; ++i) {
-            manager->UpdateFrame();
-            manager->UpdateFrameF(1.0);
-            app.Flush();
-        }
-        Picture(name);
-        return menu;
-    }
-
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            manager->UpdateFrame();
-            manager->UpdateFrameF(1.0);
-            app.Flush();
-        }
-    }
-
-    // Writes the screen as it stands now as NAME.png.
-    void Picture(const std::string& name)
-    {
-        ImageSurface* screen = display->GetDrawBuffer();
-        manager->SetScreenImage(screen);
-        manager->MarkAllDirty();
-        manager->DrawScreen();
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(display->ReadSurface(*screen->GetRenderSurface(), pixels, kWidth, kHeight));
-        const char* chosen = std::getenv("TILVORA_SCREENSHOT_DIR");
-        const fs::path folder = chosen ? fs::path(chosen) : fs::path(TILVORA_BINARY_DIR) / "screenshots" / "level";
-        fs::create_directories(folder);
-        EXPECT_TRUE(WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight)) << name;
+        manager->AddWidget(new PassiveWidget(0, 0, GetImage("bg_play"), false));
+        return ShippedScreenTest::Shoot(name, menu, updates);
     }
 
     // The tutorial pop-up shown now, if any.
@@ -211,14 +103,6 @@ protected:
         return nullptr;
     }
 
-    static inline fs::path previous;
-    static inline fs::path cache;
-    std::unique_ptr<GLInterface> display;
-    std::unique_ptr<ShippedData> data;
-    TextsHost host;
-    test::TestApplication app;
-    std::unique_ptr<WidgetManager> manager;
-    MenuHost menuHost;
     QuietFlow flow;
     PlayerState player;
 };

@@ -4,11 +4,11 @@
 // written as PNG files (to TILVORA_SCREENSHOT_DIR when set) to be looked at.
 #include "app/GameData.h"
 #include "files/Localization.h"
-#include "platform/GpuDevice.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
+#include "render/GLTestSupport.h"
 #include "render/GLInterface.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
@@ -58,10 +58,7 @@ public:
 TEST(PlayScreenGL, boardsOfEverySizeShowTilesTheStrokeAndTheHud)
 {
     GLInterface display(kWidth, kHeight);
-    DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
-    std::unique_ptr<GpuDevice> gpu = CreateOffscreenGpuDevice(kWidth, kHeight);
-    ASSERT_TRUE(gpu) << "no OpenGL 3.3 context";
-    ASSERT_EQ(display.Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
+    ASSERT_TRUE(test::StartOffscreen(display, kWidth, kHeight));
     const std::filesystem::path shots =
         std::getenv("TILVORA_SCREENSHOT_DIR") ? std::getenv("TILVORA_SCREENSHOT_DIR") : testing::TempDir();
     std::filesystem::current_path(std::filesystem::path(TILVORA_SOURCE_DIR) / "data");

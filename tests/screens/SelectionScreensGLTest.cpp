@@ -7,8 +7,8 @@
 #include "app/GameData.h"
 #include "files/Localization.h"
 #include "platform/FileSystem.h"
-#include "platform/GpuDevice.h"
 #include "render/GLInterface.h"
+#include "render/GLTestSupport.h"
 #include "render/ImageFile.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
@@ -64,9 +64,7 @@ public:
     {
         std::filesystem::path data = std::filesystem::path(TILVORA_SOURCE_DIR) / "data";
         ready_ = ChangeDirectory(data.string());
-        std::unique_ptr<GpuDevice> gpu = CreateOffscreenGpuDevice(kWidth, kHeight);
-        DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
-        ready_ = ready_ && gpu && display_.Init(std::move(gpu), info, true, false) == GLInterface::RESULT_OK;
+        ready_ = ready_ && test::StartOffscreen(display_, kWidth, kHeight);
         if (!ready_)
             return;
         data_ = std::make_unique<ShippedData>(std::filesystem::temp_directory_path().string() +

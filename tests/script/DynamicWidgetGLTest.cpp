@@ -1,7 +1,7 @@
 // Animated objects drawn on a real OpenGL context and read back exactly:
 // colours above 1, masks, clipping (own and recursive) and the two kinds of
 // recursive colour. Expected values follow the premultiplied blend rules.
-#include "platform/GpuDevice.h"
+#include "render/GLTestSupport.h"
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
@@ -24,37 +24,20 @@
 namespace tilvora {
 namespace {
 
-std::uint32_t argb(int a, int r, int g, int b)
-{
-    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
-}
+using test::Argb;
+using test::NearArgb;
 
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1)
-{
-    for (int shift : {24, 16, 8, 0}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-const std::uint32_t kBlack = argb(255, 0, 0, 0);
-const std::uint32_t kRed = argb(255, 255, 0, 0);
-const std::uint32_t kBlue = argb(255, 0, 0, 255);
+const std::uint32_t kBlack = Argb(255, 0, 0, 0);
+const std::uint32_t kRed = Argb(255, 255, 0, 0);
+const std::uint32_t kBlue = Argb(255, 0, 0, 255);
 
 class ObjectDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         layer = std::make_unique<GLInterface>();
-        auto gpu = CreateOffscreenGpuDevice(256, 256);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo display{256, 256, 256, 256, 60};
-        ASSERT_EQ(layer->Init(std::move(gpu), display, true, false), GLInterface::RESULT_OK);
+        ASSERT_TRUE(test::StartOffscreen(*layer, 256, 256));
         buffer = layer->GetDrawBuffer();
-        ASSERT_NE(buffer, nullptr);
         Graphics g(buffer);
         g.ClearRect(0, 0, 256, 256);
         g.SetDrawMode(DrawMode::None);
@@ -98,9 +81,7 @@ protected:
 
     std::uint32_t at(int x, int y)
     {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 256, 256));
-        return pixels.at(static_cast<std::size_t>(y) * 256 + x);
+        return test::ReadPixels(*layer, *buffer, 256, 256).at(static_cast<std::size_t>(y) * 256 + x);
     }
 
     std::unique_ptr<GLInterface> layer;
@@ -111,22 +92,22 @@ protected:
 
 TEST_F(ObjectDrawTest, ChannelsAboveOneAddAnAdditivePassPerWholeStep)
 {
-    ImageSurface* grey = image(1, 1, {argb(255, 100, 50, 40)});
+    ImageSurface* grey = image(1, 1, {Argb(255, 100, 50, 40)});
     DynamicWidget* twice = object(2, 2, grey);
     twice->red = 2.0f;  // second pass adds the red channel once more
     draw(*twice);
-    EXPECT_TRUE(near(at(2, 2), argb(255, 200, 50, 40)));
+    EXPECT_TRUE(NearArgb(at(2, 2), Argb(255, 200, 50, 40)));
 
     DynamicWidget* thrice = object(4, 2, grey);
     thrice->green = 2.5f;  // passes with 1.0 and then 0.5 of green
     draw(*thrice);
-    EXPECT_TRUE(near(at(4, 2), argb(255, 100, 50 + 50 + 25, 40)));
+    EXPECT_TRUE(NearArgb(at(4, 2), Argb(255, 100, 50 + 50 + 25, 40)));
 
     DynamicWidget* faded = object(6, 2, grey);
     faded->opacity = 0.5f;
     faded->red = 4.0f;  // 0.5 x 4 = 2: one pass at 1, one more at 1
     draw(*faded);
-    EXPECT_TRUE(near(at(6, 2), argb(255, 200, 25, 20)));
+    EXPECT_TRUE(NearArgb(at(6, 2), Argb(255, 200, 25, 20)));
 
     DynamicWidget* hidden = object(8, 2, grey);
     hidden->opacity = 0;
@@ -220,11 +201,11 @@ TEST_F(ObjectDrawTest, GroupColourFadesAsOnePictureAndInheritTintsEachDraw)
     // Opacity 0.5 (bytes of 128) over opaque black.
     const Case cases[] = {
         // Group: the child replaces the parent inside the group picture, then half of it.
-        {1, 30, argb(255, 0, 0, 128), argb(255, 128, 0, 0)},
+        {1, 30, Argb(255, 0, 0, 128), Argb(255, 128, 0, 0)},
         // Inherit: half red, then half blue over it.
-        {2, 32, argb(255, 64, 0, 128), argb(255, 128, 0, 0)},
+        {2, 32, Argb(255, 64, 0, 128), Argb(255, 128, 0, 0)},
         // Off: the object alone fades, the child is drawn in full.
-        {0, 34, kBlue, argb(255, 128, 0, 0)},
+        {0, 34, kBlue, Argb(255, 128, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recursiveColor);
@@ -235,20 +216,20 @@ TEST_F(ObjectDrawTest, GroupColourFadesAsOnePictureAndInheritTintsEachDraw)
         child->deleteWhenRemoved = false;
         parent->AddWidget(child.get());
         draw(*parent);
-        EXPECT_TRUE(near(at(40, c.row), c.parentOnly));
-        EXPECT_TRUE(near(at(41, c.row), c.overlap));
+        EXPECT_TRUE(NearArgb(at(40, c.row), c.parentOnly));
+        EXPECT_TRUE(NearArgb(at(41, c.row), c.overlap));
         parent->RemoveWidget(child.get());
     }
 }
 
 TEST_F(ObjectDrawTest, RecursiveColourWithChannelsAboveOneBrightensTheGroup)
 {
-    ImageSurface* grey = image(1, 1, {argb(255, 100, 50, 40)});
+    ImageSurface* grey = image(1, 1, {Argb(255, 100, 50, 40)});
     DynamicWidget* parent = object(50, 40, grey);
     parent->recursiveColor = 1;
     parent->blue = 2.0f;
     draw(*parent);
-    EXPECT_TRUE(near(at(50, 40), argb(255, 100, 50, 80)));
+    EXPECT_TRUE(NearArgb(at(50, 40), Argb(255, 100, 50, 80)));
 }
 
 TEST_F(ObjectDrawTest, CrossfadeMixesTheTwoCelsBeforeBlending)
@@ -262,7 +243,7 @@ TEST_F(ObjectDrawTest, CrossfadeMixesTheTwoCelsBeforeBlending)
     fading->UpdateF(1.0);
     ASSERT_FLOAT_EQ(fading->GetCrossfade(), 0.5f);
     draw(*fading);  // half of each, opaque together: nothing of the red drawn before shows
-    EXPECT_TRUE(near(at(70, 40), argb(255, 128, 0, 128)));
+    EXPECT_TRUE(NearArgb(at(70, 40), Argb(255, 128, 0, 128)));
     fading->UpdateF(1.0);
     draw(*fading);
     EXPECT_EQ(at(70, 40), kBlue);
@@ -274,7 +255,7 @@ TEST_F(ObjectDrawTest, RecursiveTransformCarriesTheChildren)
     // before the mirror) must land too; the device's pixel-centre rule
     // decides the exact column, so it is found from the pair alone first.
     ImageSurface* pair = image(2, 1, {kRed, kBlue});
-    ImageSurface* green = image(1, 1, {argb(255, 0, 255, 0)});
+    ImageSurface* green = image(1, 1, {Argb(255, 0, 255, 0)});
     auto columnsOf = [&](int row) {
         std::vector<std::uint32_t> line;
         for (int x = 56; x < 66; ++x)
@@ -303,7 +284,7 @@ TEST_F(ObjectDrawTest, RecursiveTransformCarriesTheChildren)
     ASSERT_NE(blue, alone.end());
     EXPECT_EQ(blue + 1, red);  // mirrored: blue now left of red
     const std::size_t redColumn = static_cast<std::size_t>(red - alone.begin());
-    EXPECT_EQ(carried[redColumn], argb(255, 0, 255, 0));
+    EXPECT_EQ(carried[redColumn], Argb(255, 0, 255, 0));
     EXPECT_EQ(carried[redColumn - 1], kBlue);
 }
 
@@ -329,10 +310,10 @@ TEST_F(ObjectDrawTest, ShaderConstantsFollowTheirPropertyAtEachDraw)
     command("set-shader-constant", {{"name", "Level"}, {"real_ptr", "level_ptr"}});
     shaded->timer = 0.5f;
     draw(*shaded);
-    EXPECT_TRUE(near(at(80, 80), argb(255, 128, 0, 0)));
+    EXPECT_TRUE(NearArgb(at(80, 80), Argb(255, 128, 0, 0)));
     shaded->timer = 1.0f;  // read again at the next draw
     draw(*shaded);
-    EXPECT_EQ(at(80, 80), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(80, 80), Argb(255, 255, 0, 0));
 
     DynamicWidget* once = object(82, 80, white);
     once->SetShader(shader.get());
@@ -342,7 +323,7 @@ TEST_F(ObjectDrawTest, ShaderConstantsFollowTheirPropertyAtEachDraw)
     set.attributes["real"] = "0.25";
     EXPECT_TRUE(once->HandleObjectCommand(CommandAttributes(set, variables)));
     draw(*once);
-    EXPECT_TRUE(near(at(82, 80), argb(255, 64, 0, 0)));
+    EXPECT_TRUE(NearArgb(at(82, 80), Argb(255, 64, 0, 0)));
 
     command("shader", {{"name", "unknown"}});
     EXPECT_EQ(shaded->GetShader(), nullptr);
@@ -381,19 +362,19 @@ protected:
 
 TEST_F(CompositeObjectTest, MultiplyModeBlendsWithWhatLiesBelow)
 {
-    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, Argb(255, 128, 128, 128)));
     DynamicWidget* plain = object(102, 102, half);
     plain->blendMode = DrawMode::Multiply;
     draw(*plain);
     const int expected = (200 * 128 + 127) / 255;
-    EXPECT_TRUE(near(at(102, 102), argb(255, expected, expected, expected)));
-    EXPECT_TRUE(near(at(103, 103), argb(255, expected, expected, expected)));
-    EXPECT_EQ(at(104, 102), argb(255, 200, 200, 200));
+    EXPECT_TRUE(NearArgb(at(102, 102), Argb(255, expected, expected, expected)));
+    EXPECT_TRUE(NearArgb(at(103, 103), Argb(255, expected, expected, expected)));
+    EXPECT_EQ(at(104, 102), Argb(255, 200, 200, 200));
 }
 
 TEST_F(CompositeObjectTest, MultiplyModeThroughTheTransform)
 {
-    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, argb(255, 128, 128, 128)));
+    ImageSurface* half = image(2, 2, std::vector<std::uint32_t>(4, Argb(255, 128, 128, 128)));
     DynamicWidget* flipped = object(110, 110, half);
     flipped->blendMode = DrawMode::Multiply;
     *flipped->GetProperty("scale_x") = 2;  // 4 x 2 about its centre: columns 109..112
@@ -401,9 +382,9 @@ TEST_F(CompositeObjectTest, MultiplyModeThroughTheTransform)
     const int expected = (200 * 128 + 127) / 255;
     int darkened = 0;
     for (int x = 106; x < 116; ++x)
-        darkened += near(at(x, 110), argb(255, expected, expected, expected)) ? 1 : 0;
+        darkened += NearArgb(at(x, 110), Argb(255, expected, expected, expected)) ? 1 : 0;
     EXPECT_EQ(darkened, 4);
-    EXPECT_EQ(at(106, 110), argb(255, 200, 200, 200));
+    EXPECT_EQ(at(106, 110), Argb(255, 200, 200, 200));
 }
 
 }  // namespace

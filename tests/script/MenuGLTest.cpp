@@ -1,6 +1,6 @@
 // Menus drawn on a real OpenGL context and read back: a shaded confirmation
 // darkens everything below it over the whole 1024 x 768 screen area.
-#include "platform/GpuDevice.h"
+#include "render/GLTestSupport.h"
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
@@ -18,33 +18,16 @@
 namespace tilvora {
 namespace {
 
-std::uint32_t argb(int a, int r, int g, int b)
-{
-    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
-}
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2)
-{
-    for (int shift : {24, 16, 8, 0}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " vs 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
+using test::Argb;
+using test::NearArgb;
 
 class MenuDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         layer = std::make_unique<GLInterface>();
-        auto gpu = CreateOffscreenGpuDevice(256, 256);
-        ASSERT_NE(gpu, nullptr);
-        DisplayInfo display{256, 256, 256, 256, 60};
-        ASSERT_EQ(layer->Init(std::move(gpu), display, true, false), GLInterface::RESULT_OK);
+        ASSERT_TRUE(test::StartOffscreen(*layer, 256, 256));
         buffer = layer->GetDrawBuffer();
-        ASSERT_NE(buffer, nullptr);
         ClearAnimations();
     }
     void TearDown() override
@@ -62,9 +45,7 @@ protected:
     }
     std::uint32_t At(int x, int y)
     {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(layer->ReadSurface(*buffer->GetRenderSurface(), pixels, 256, 256));
-        return pixels.at(static_cast<std::size_t>(y) * 256 + x);
+        return test::ReadPixels(*layer, *buffer, 256, 256).at(static_cast<std::size_t>(y) * 256 + x);
     }
 
     std::unique_ptr<GLInterface> layer;
@@ -83,9 +64,9 @@ TEST_F(MenuDrawTest, AShadedConfirmationDarkensTheScreenBelowWithBlackAtAlpha150
     confirm.DrawAll(flags, g);
     g.FlushBatch();
     // 150 of 255 black over the picture: each channel keeps 105 / 255.
-    EXPECT_TRUE(near(At(0, 0), argb(255, 105, 105, 105)));
-    EXPECT_TRUE(near(At(255, 255), argb(255, 105, 105, 105)));
-    EXPECT_TRUE(near(At(105, 105), argb(255, 82, 0, 0)));
+    EXPECT_TRUE(NearArgb(At(0, 0), Argb(255, 105, 105, 105), 2));
+    EXPECT_TRUE(NearArgb(At(255, 255), Argb(255, 105, 105, 105), 2));
+    EXPECT_TRUE(NearArgb(At(105, 105), Argb(255, 82, 0, 0), 2));
 }
 
 }  // namespace

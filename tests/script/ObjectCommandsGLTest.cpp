@@ -4,7 +4,7 @@
 // object directly shows, also after something inside it moved.
 #include "script/AnimatorTestSupport.h"
 
-#include "platform/GpuDevice.h"
+#include "render/GLTestSupport.h"
 #include "render/Assets.h"
 #include "render/DrawMode.h"
 #include "render/GLInterface.h"
@@ -32,12 +32,8 @@ class GLBase {
 public:
     GLBase()
     {
-        auto gpu = CreateOffscreenGpuDevice(256, 256);
-        if (!gpu)
-            return;
         gl = std::make_unique<GLInterface>();
-        DisplayInfo display{256, 256, 256, 256, 60};
-        if (gl->Init(std::move(gpu), display, true, false) != GLInterface::RESULT_OK) {
+        if (!test::StartOffscreen(*gl, 256, 256)) {
             gl.reset();
             return;
         }
