@@ -4,6 +4,8 @@
 // the play screen's opening shows the board and its numbers), every command
 // is one the interpreter or a screen knows, and every script, image, sound,
 // music, font, text key and constant a script names is in the data set.
+#include "ShippedDataSuite.h"
+
 #include "files/Localization.h"
 #include "files/Parser.h"
 #include "script/AnimationLibrary.h"
@@ -106,31 +108,23 @@ public:
     std::set<std::string> scripts;
 };
 
-class ShippedLibrary : public ::testing::Test {
+class ShippedLibrary : public test::ShippedDataSuite {
 protected:
     static void SetUpTestSuite()
     {
-        previous = fs::current_path();
-        fs::current_path(fs::path(TILVORA_SOURCE_DIR) / "data");
-        ClearAnimations();
-        AnimationStats library;
-        library.LoadAnimations();
+        ShippedDataSuite::SetUpTestSuite();
         assets = new AssetNames;
         fonts = new FontNames;
         constants = new ConstantNames;
         scripts = new ScriptNames;
-        ClearTexts();
-        MyLocalization texts;
     }
     static void TearDownTestSuite()
     {
-        ClearAnimations();
-        ClearTexts();
         delete assets;
         delete fonts;
         delete constants;
         delete scripts;
-        fs::current_path(previous);
+        ShippedDataSuite::TearDownTestSuite();
     }
 
     // Board sizes: one per "Grid<N>" picture.
@@ -163,14 +157,12 @@ protected:
         return found;
     }
 
-    static fs::path previous;
     static AssetNames* assets;
     static FontNames* fonts;
     static ConstantNames* constants;
     static ScriptNames* scripts;
 };
 
-fs::path ShippedLibrary::previous;
 AssetNames* ShippedLibrary::assets = nullptr;
 FontNames* ShippedLibrary::fonts = nullptr;
 ConstantNames* ShippedLibrary::constants = nullptr;

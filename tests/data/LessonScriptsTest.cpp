@@ -3,6 +3,8 @@
 // are tiles, mark targets are holes, no mark on a one-tool puzzle, no target
 // on a cell an earlier step already opened, which would never be done), and
 // every early puzzle has its tip, which can be left with "ok".
+#include "ShippedDataSuite.h"
+
 #include "files/Localization.h"
 #include "files/Parser.h"
 #include "puzzle/PuzzleCatalogue.h"
@@ -39,28 +41,20 @@ public:
     std::map<std::string, int> values;
 };
 
-class ShippedLessons : public ::testing::Test {
+class ShippedLessons : public test::ShippedDataSuite {
 protected:
     static void SetUpTestSuite()
     {
-        previous = fs::current_path();
-        fs::current_path(fs::path(TILVORA_SOURCE_DIR) / "data");
-        ClearAnimations();
-        AnimationStats library;
-        library.LoadAnimations();
+        ShippedDataSuite::SetUpTestSuite();
         catalogue = new PuzzleCatalogue;
         PuzzleStats puzzles(*catalogue);
         constants = new ConstantNumbers;
-        ClearTexts();
-        MyLocalization texts;
     }
     static void TearDownTestSuite()
     {
-        ClearAnimations();
-        ClearTexts();
         delete catalogue;
         delete constants;
-        fs::current_path(previous);
+        ShippedDataSuite::TearDownTestSuite();
     }
 
     // Every command a script runs, in order, entering the scripts it calls
@@ -93,12 +87,10 @@ protected:
         return text ? Evaluate(*text, none).toInt() : 0;
     }
 
-    static fs::path previous;
     static PuzzleCatalogue* catalogue;
     static ConstantNumbers* constants;
 };
 
-fs::path ShippedLessons::previous;
 PuzzleCatalogue* ShippedLessons::catalogue = nullptr;
 ConstantNumbers* ShippedLessons::constants = nullptr;
 

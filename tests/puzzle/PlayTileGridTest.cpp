@@ -2,6 +2,7 @@
 // their variables, trails to the host's meters and their arrivals, the
 // first-mistake notice, the end of play and the shake of an exploded board.
 #include "puzzle/ArtGrid.h"
+#include "puzzle/BoardScripts.h"
 #include "puzzle/PlayTileGrid.h"
 
 #include "script/AnimatorTestSupport.h"
@@ -16,19 +17,6 @@ using namespace tilvora;
 using namespace tilvora::test;
 
 namespace {
-
-// Cells and number intros wait their delay, then persist; trails wait and end.
-const char* kLibrary = R"(
-  <animation name="tile_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="init_hole"><persist/></animation>
-  <animation name="intro_number"><pause time="delay"/><persist/></animation>
-  <animation name="revealed_tile"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_hole"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_tile"><pause time="delay + 20"/></animation>
-)";
 
 class HostStub : public PlayBoardHost {
 public:
@@ -68,7 +56,7 @@ int IntVar(Animator* animator, const char* name)
 struct BoardFixture : ScriptFixture {
     explicit BoardFixture(const std::vector<std::string>& rows, int allowance = 2)
     {
-        Library(kLibrary);
+        Library(kBoardScripts);
         host.layer = layer;
         GridSettings settings;
         settings.mistakes = allowance;

@@ -9,6 +9,7 @@
 #include "puzzle/ProfileManager.h"
 #include "screens/ScreenFlow.h"
 #include "script/AnimatorTestSupport.h"
+#include "script/MenuTestSupport.h"
 #include "script/Constants.h"
 #include "script/Menu.h"
 #include "script/MenuHost.h"
@@ -132,17 +133,11 @@ private:
     std::filesystem::path path_;
 };
 
-struct FrontFixture : ::testing::Test {
-    FrontFixture() : audio(log)
+struct FrontFixture : MenuStage<TextHost, StopLogAudio> {
+    FrontFixture()
     {
-        manager.Resize(1024, 768);
-        SetScriptHost(&host);
-        SetScriptAudio(&audio);
-        SetMenuHost(&menuHost);
         SetOptionsHost(&options);
         SetScreenFlow(&flow);
-        menuHost.menuParent = &manager;
-        ClearAnimations();
         SetConstant("dialog_fade_time", ScriptValue(0));
         GameCatalogue() = testing::StandardCatalogue();
         profiles = std::make_unique<ProfileManager>(GameCatalogue(), folder.path(), nullptr, "");
@@ -150,41 +145,11 @@ struct FrontFixture : ::testing::Test {
     }
     ~FrontFixture() override
     {
-        manager.RemoveAllWidgets();
-        app.Flush();
+        TakeDown();
         profiles.reset();
         GameCatalogue().Clear();
         SetScreenFlow(nullptr);
         SetOptionsHost(nullptr);
-        SetMenuHost(nullptr);
-        SetScriptAudio(nullptr);
-        SetScriptHost(nullptr);
-        ClearAnimations();
-        ClearConstants();
-    }
-    void Library(const std::string& xml)
-    {
-        AnimationStats reader;
-        reader.LoadBuffer("<animations>" + xml + "</animations>", "test.xml");
-    }
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            manager.UpdateFrame();
-            manager.UpdateFrameF(1.0);
-            log.tick += 1;
-        }
-    }
-    template <typename T>
-    T* Show(T* menu)
-    {
-        menuHost.ShowMenu(menu);
-        return menu;
-    }
-    bool Shown(const Menu* menu) const
-    {
-        const auto& menus = menuHost.ShownMenus();
-        return std::find(menus.begin(), menus.end(), menu) != menus.end();
     }
     // The names of the recorded screens still shown, in showing order.
     std::vector<std::string> StandingScreens() const
@@ -217,12 +182,6 @@ struct FrontFixture : ::testing::Test {
         return value ? value->toString() : "<none>";
     }
 
-    TestApplication app;
-    WidgetManager manager{&app};
-    EventLog log;
-    TextHost host;
-    StopLogAudio audio;
-    MenuHost menuHost;
     OptionsHost options;
     RecordingFlow flow;
     ScratchFolder folder;

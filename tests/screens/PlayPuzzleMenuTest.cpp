@@ -5,6 +5,7 @@
 
 #include "files/Localization.h"
 #include "puzzle/ArtGrid.h"
+#include "puzzle/BoardScripts.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "screens/PlayHud.h"
@@ -29,7 +30,7 @@ namespace {
 
 // The scene and the intro end quickly; cells finish a few ticks after their
 // delay, trails arrive 20 ticks after theirs; the explosion signals at once.
-const char* kLibrary = R"(
+const std::string kLibrary = std::string(R"(
   <animation name="default_play"><pause time="1"/></animation>
   <animation name="intro_play"><pause time="2"/></animation>
   <animation name="play_intro">
@@ -43,15 +44,7 @@ const char* kLibrary = R"(
     <wait-for-numbers/>
     <enable-grid/>
   </animation>
-  <animation name="tile_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="init_hole"><persist/></animation>
-  <animation name="intro_number"><pause time="delay"/><persist/></animation>
-  <animation name="revealed_tile"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_hole"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_tile"><pause time="delay + 20"/></animation>
+)") + kBoardScripts + R"(
   <animation name="explosion"><signal message="explode"/></animation>
   <animation name="fade_tile"><persist/></animation>
   <animation name="tutorial_1">

@@ -2,12 +2,14 @@
 // screen by actions from standard input; the printed board, its counters,
 // hints and clue flags; actions beside the board and after the end; lines
 // not understood; a library that cannot open the screen.
+#include "ToolTestSupport.h"
+#include "puzzle/BoardScripts.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -31,20 +33,12 @@ const char* kConstants =
     R"(<constants><define max_hints="2" starting_hints="1" max_trails_count="5" art_reveal_delay="5" art_reveal_speed="5"/></constants>)";
 
 // Cells finish 3 ticks after their delay; trails arrive 20 ticks after theirs.
-const char* kLibrary = R"(<animations>
+const std::string kLibrary = std::string(R"(<animations>
   <animation name="default_play"><pause time="1"/></animation>
   <animation name="play_intro">
     <init-grid-holes/><show-grid/><show-numbers/><wait-for-numbers/><enable-grid/>
   </animation>
-  <animation name="tile_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_hole"><pause time="delay + 3"/><persist/></animation>
-  <animation name="tile_invalid_solid"><pause time="delay + 3"/><persist/></animation>
-  <animation name="init_hole"><persist/></animation>
-  <animation name="intro_number"><pause time="delay"/><persist/></animation>
-  <animation name="revealed_tile"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_hole"><pause time="delay + 20"/></animation>
-  <animation name="incorrectly_revealed_tile"><pause time="delay + 20"/></animation>
+)") + tilvora::test::kBoardScripts + R"(
   <animation name="explosion"><signal message="explode"/></animation>
   <animation name="fade_tile"><persist/></animation>
 </animations>)";
@@ -53,9 +47,7 @@ class PlayTool : public testing::Test {
 protected:
     void SetUp() override
     {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(testing::TempDir()) / ("play_tool." + std::string(test->name()));
-        std::filesystem::remove_all(folder_);
+        folder_ = tilvora::test::NewTestFolder("play_tool");
         std::filesystem::create_directories(folder_ / "data" / "properties");
         write("puzzles.xml", kPuzzles);
         write("sets.xml", kSets);
@@ -74,26 +66,12 @@ protected:
     std::string run(const std::string& arguments, const std::string& actions, int* status = nullptr)
     {
         std::ofstream(folder_ / "actions.txt", std::ios::binary) << actions;
-        const std::string errors = (folder_ / "stderr.txt").string();
-        const std::string command = "cd '" + folder_.string() + "' && " + TILVORA_BINARY_DIR +
-                                    "/tools/tilvora-tool play " + arguments + " --data data <actions.txt 2>'" +
-                                    errors + "'";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return "(popen failed)";
-        char buffer[256];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, count);
-        const int result = pclose(pipe);
+        const tilvora::test::ToolOutput result =
+            tilvora::test::RunTool(folder_, "play " + arguments + " --data data", "actions.txt");
         if (status != nullptr)
-            *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        errors_ = text.str();
-        return output;
+            *status = result.status;
+        errors_ = result.err;
+        return result.out;
     }
 
     std::filesystem::path folder_;
@@ -260,10 +238,10 @@ TEST_F(PlayTool, aLibraryThatCannotOpenTheScreenEndsWithCodeOne)
     };
     const Case cases[] = {
         // The listed set "intro" has no scene of its own.
-        {"0 0 0", kLibrary, "no script 'intro_play'"},
+        {"0 0 0", kLibrary.c_str(), "no script 'intro_play'"},
         {"0 1 0", "<animations><animation name=\"default_play\"><pause/></animation></animations>",
          "no 'play_intro' that shows the numbers"},
-        {"0 5 0", kLibrary, "no puzzle 0 of set 5 of mode 0"},
+        {"0 5 0", kLibrary.c_str(), "no puzzle 0 of set 5 of mode 0"},
     };
     for (const Case& c : cases) {
         write("animations.xml", c.library);

@@ -1,13 +1,13 @@
 // tilvora-tool anim: the event lines with their ticks, clicks and presses,
 // the end report of variables and objects, the game's sounds and music, the
 // library of the data with a replacing library file, and bad input.
+#include "ToolTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -15,12 +15,7 @@ class AnimTool : public testing::Test {
 protected:
     void SetUp() override
     {
-        // A folder of each test's own: ctest runs the tests side by side.
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        // Other checkouts may run the same test at the same time: the folder is this run's own.
-        folder_ = std::filesystem::path(testing::TempDir()) /
-                  ("anim_tool." + std::string(test->name()) + "." + std::to_string(std::random_device()()));
-        std::filesystem::remove_all(folder_);
+        folder_ = tilvora::test::NewTestFolder("anim_tool");
         std::filesystem::create_directories(folder_ / "data" / "properties");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -28,25 +23,11 @@ protected:
     // Runs the tool in the test folder; standard output, standard error in errors_.
     std::string run(const std::string& arguments, int* status = nullptr)
     {
-        const std::string errors = (folder_ / "stderr.txt").string();
-        std::string command = "cd '" + folder_.string() + "' && " + TILVORA_BINARY_DIR + "/tools/tilvora-tool anim " +
-                              arguments + " 2>'" + errors + "'";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return "(popen failed)";
-        char buffer[256];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, count);
-        const int result = pclose(pipe);
+        const tilvora::test::ToolOutput result = tilvora::test::RunTool(folder_, "anim " + arguments);
         if (status != nullptr)
-            *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-        std::ifstream in(errors);
-        std::stringstream text;
-        text << in.rdbuf();
-        errors_ = text.str();
-        return output;
+            *status = result.status;
+        errors_ = result.err;
+        return result.out;
     }
 
     void write(const std::string& name, const std::string& text)

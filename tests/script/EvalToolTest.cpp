@@ -1,9 +1,11 @@
 // tilvora-tool eval: one line with the kind and the value of the result.
+#include "ToolTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -11,30 +13,18 @@ class EvalTool : public testing::Test {
 protected:
     void SetUp() override
     {
-        // A folder of each test's own: ctest runs the tests side by side.
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(testing::TempDir()) / ("eval_tool." + std::string(test->name()));
-        std::filesystem::remove_all(folder_);
+        folder_ = tilvora::test::NewTestFolder("eval_tool");
         std::filesystem::create_directories(folder_ / "src" / "properties");
     }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // Runs the tool in the test folder; stdout of the command.
+    // Runs the tool in the test folder; its standard output.
     std::string run(const std::string& arguments, int* status = nullptr)
     {
-        std::string command = "cd '" + folder_.string() + "' && " + TILVORA_BINARY_DIR +
-                              "/tools/tilvora-tool " + arguments + " 2>/dev/null";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return "(popen failed)";
-        char buffer[256];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, count);
-        int result = pclose(pipe);
+        const tilvora::test::ToolOutput result = tilvora::test::RunTool(folder_, arguments);
         if (status != nullptr)
-            *status = result;
-        return output;
+            *status = result.status;
+        return result.out;
     }
 
     void write(const std::string& name, const std::string& text)

@@ -4,6 +4,7 @@
 // notices (by class and by the notice-menu command), transitions, and
 // scripts that remove their own menu in the middle of a step.
 #include "AnimatorTestSupport.h"
+#include "MenuTestSupport.h"
 
 #include "script/Constants.h"
 #include "script/DialogMenu.h"
@@ -87,59 +88,9 @@ private:
     EventLog& log_;
 };
 
-struct MenuFixture : ::testing::Test {
-    MenuFixture() : audio(log), menuHost(log)
-    {
-        manager.Resize(1024, 768);
-        SetScriptHost(&host);
-        SetScriptAudio(&audio);
-        SetMenuHost(&menuHost);
-        menuHost.menuParent = &manager;
-        ClearAnimations();
-        SetConstant("dialog_fade_time", ScriptValue(10));
-    }
-    ~MenuFixture() override
-    {
-        manager.RemoveAllWidgets();
-        app.Flush();
-        SetMenuHost(nullptr);
-        SetScriptAudio(nullptr);
-        SetScriptHost(nullptr);
-        ClearAnimations();
-        ClearConstants();
-    }
-    void Library(const std::string& xml)
-    {
-        AnimationStats reader;
-        reader.LoadBuffer("<animations>" + xml + "</animations>", "test.xml");
-    }
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            manager.UpdateFrame();
-            manager.UpdateFrameF(1.0);
-            log.tick += 1;
-        }
-    }
-    template <typename T>
-    T* Show(T* menu)
-    {
-        menuHost.ShowMenu(menu);
-        return menu;
-    }
-    bool Shown(const Menu* menu) const
-    {
-        const auto& menus = menuHost.ShownMenus();
-        return std::find(menus.begin(), menus.end(), menu) != menus.end();
-    }
+struct MenuFixture : MenuStage<TextHost, MuteAudio, TestMenuHost> {
+    MenuFixture() { SetConstant("dialog_fade_time", ScriptValue(10)); }
     static int Count(const Menu* menu) { return menu->variables.Find("n") ? menu->variables.Find("n")->toInt() : -1; }
-
-    TestApplication app;
-    WidgetManager manager{&app};
-    EventLog log;
-    TextHost host;
-    MuteAudio audio;
-    TestMenuHost menuHost;
 };
 
 // One step per update: n counts the updates the menu's script ran.
