@@ -64,16 +64,26 @@ Image::~Image() = default;
 
 int Image::GetWidth() const
 {
-    if (!frames.empty())
-        return static_cast<int>(frames[0].width);
-    return width / std::max(columns, 1);
+    return celWidth(width);
 }
 
 int Image::GetHeight() const
 {
+    return celHeight(height);
+}
+
+int Image::celWidth(int sheetWidth) const
+{
+    if (!frames.empty())
+        return static_cast<int>(frames[0].width);
+    return sheetWidth / std::max(columns, 1);
+}
+
+int Image::celHeight(int sheetHeight) const
+{
     if (!frames.empty())
         return static_cast<int>(frames[0].height);
-    return height / std::max(rows, 1);
+    return sheetHeight / std::max(rows, 1);
 }
 
 Rect Image::GetCelRect(int column, int row) const
@@ -91,26 +101,27 @@ Rect Image::frameCelRect(int cel) const
                 static_cast<int>(f.sourceHeight));
 }
 
-Rect Image::GetCelRect(int cel) const
+Rect Image::celRect(int cel, int across, int down) const
 {
     if (!frames.empty())
         return frameCelRect(cel);
-    const int w = GetWidth(), h = GetHeight(), cols = std::max(columns, 1);
-    return Rect(w * (cel % cols), h * (cel / cols), w, h);
+    const int cols = std::max(columns, 1);
+    return Rect(across * (cel % cols), down * (cel / cols), across, down);
+}
+
+Rect Image::GetCelRect(int cel) const
+{
+    return celRect(cel, GetWidth(), GetHeight());
 }
 
 int Image::GetBitsWidth() const
 {
-    if (!frames.empty())
-        return static_cast<int>(frames[0].width);
-    return bitsWidth / std::max(columns, 1);
+    return celWidth(bitsWidth);
 }
 
 int Image::GetBitsHeight() const
 {
-    if (!frames.empty())
-        return static_cast<int>(frames[0].height);
-    return bitsHeight / std::max(rows, 1);
+    return celHeight(bitsHeight);
 }
 
 Rect Image::GetBitsCelRect(int column, int row) const
@@ -121,10 +132,7 @@ Rect Image::GetBitsCelRect(int column, int row) const
 
 Rect Image::GetBitsCelRect(int cel) const
 {
-    if (!frames.empty())
-        return frameCelRect(cel);
-    const int w = GetBitsWidth(), h = GetBitsHeight(), cols = std::max(columns, 1);
-    return Rect(w * (cel % cols), h * (cel / cols), w, h);
+    return celRect(cel, GetBitsWidth(), GetBitsHeight());
 }
 
 int Image::GetFlags() const { return 0; }

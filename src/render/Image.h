@@ -122,6 +122,13 @@ public:
 protected:
     // Frame geometry shared by surfaces and pieces.
     Rect frameCelRect(int cel) const;
+    // One cel of a sheet of that width or height (the first frame's size
+    // when the image has frames).
+    int celWidth(int sheetWidth) const;
+    int celHeight(int sheetHeight) const;
+    // Cel number cel of cels across x down pixels, counted along the rows (its
+    // frame's rectangle when the image has frames).
+    Rect celRect(int cel, int across, int down) const;
     Image* resolveFrames(const std::vector<FrameRecord>& frameList, int cel, float& x, float& y, FRect* source,
                          Transform* matrix);
 

@@ -133,13 +133,8 @@ void MapMenu::ButtonEntered(int id)
 void MapMenu::Update()
 {
     DynamicWidget::Update();
-    ButtonWidget* pointed = DisabledButtonUnderMouse(lockedButtons_);
-    const int id = pointed ? pointed->GetId() : -1;
-    if (id == pointedLocked_)
-        return;
-    pointedLocked_ = id;
-    if (pointed)
-        ButtonEntered(id);
+    if (ButtonWidget* pointed = lockedPointer_.NewlyPointed(lockedButtons_))
+        ButtonEntered(pointed->GetId());
 }
 
 void MapMenu::ButtonPressed(int id)

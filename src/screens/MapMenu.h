@@ -3,6 +3,7 @@
 // one the map's script moves to.
 #pragma once
 
+#include "screens/ScreenButtons.h"
 #include "script/Menu.h"
 
 #include <memory>
@@ -50,7 +51,7 @@ private:
 
     std::vector<MapButton> buttons_;
     std::vector<ButtonWidget*> lockedButtons_;
-    int pointedLocked_ = -1;  // widget number of the locked button pointed at
+    LockedButtonPointer lockedPointer_;
     bool buttonsMade_ = false;
     AnimationWidget* map_ = nullptr;
     AnimationWidget* setNameObject_ = nullptr;

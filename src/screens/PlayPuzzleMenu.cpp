@@ -310,7 +310,7 @@ int PlayPuzzleMenu::HandleCommand(const ScriptCommand& command)
     return kHandledContinue;
 }
 
-void PlayPuzzleMenu::addPicture(const ScriptCommand& command, const std::vector<Widget*>& widgets, float opacity)
+std::unique_ptr<ImageSurface> PlayPuzzleMenu::pictureOf(const std::vector<Widget*>& widgets)
 {
     std::unique_ptr<ImageSurface> picture = ScreenSizedSurface(screenWidth(), screenHeight());
     {
@@ -325,6 +325,12 @@ void PlayPuzzleMenu::addPicture(const ScriptCommand& command, const std::vector<
         }
         graphics.FlushBatch();
     }
+    return picture;
+}
+
+void PlayPuzzleMenu::addPicture(const ScriptCommand& command, const std::vector<Widget*>& widgets, float opacity)
+{
+    std::unique_ptr<ImageSurface> picture = pictureOf(widgets);
     auto* object = new DynamicWidget(GetReal(command, "x"), GetReal(command, "y"), nullptr, opacity);
     object->SetOwnedImage(picture.release());
     object->mouseVisible = false;
@@ -333,19 +339,7 @@ void PlayPuzzleMenu::addPicture(const ScriptCommand& command, const std::vector<
 
 void PlayPuzzleMenu::flatten(const std::vector<Widget*>& widgets)
 {
-    std::unique_ptr<ImageSurface> picture = ScreenSizedSurface(screenWidth(), screenHeight());
-    {
-        Graphics graphics(picture.get());
-        for (Widget* widget : widgets) {
-            if (!widget)
-                continue;
-            Graphics placed(graphics);
-            placed.Translate(widget->GetX(), widget->GetY());
-            ModalFlags flags = GetManager() ? GetManager()->InitialFlags() : ModalFlags();
-            widget->DrawAll(flags, placed);
-        }
-        graphics.FlushBatch();
-    }
+    std::unique_ptr<ImageSurface> picture = pictureOf(widgets);
     for (Widget* widget : widgets)
         if (widget)
             widget->RemoveSelf();

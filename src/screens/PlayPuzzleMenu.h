@@ -19,6 +19,7 @@ namespace tilvora {
 class ButtonWidget;
 class DynamicWidget;
 class HintMeter;
+class ImageSurface;
 class MistakeMeter;
 class PassiveWidget;
 class PlayArtGrid;
@@ -117,6 +118,8 @@ private:
     void explosionHandled();
     void openFailScreen();
     void WatchedWidgetRemoved(int id);
+    // A screen-sized picture of the widgets, each drawn at its place.
+    std::unique_ptr<ImageSurface> pictureOf(const std::vector<Widget*>& widgets);
     // A still picture of the widgets (each drawn at its place) replaces them.
     void flatten(const std::vector<Widget*>& widgets);
     // A screen-sized picture of the widgets as a new object of the script.

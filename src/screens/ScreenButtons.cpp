@@ -31,4 +31,14 @@ ButtonWidget* DisabledButtonUnderMouse(const std::vector<ButtonWidget*>& buttons
     return nullptr;
 }
 
+ButtonWidget* LockedButtonPointer::NewlyPointed(const std::vector<ButtonWidget*>& buttons)
+{
+    ButtonWidget* pointed = DisabledButtonUnderMouse(buttons);
+    const int id = pointed ? pointed->GetId() : -1;
+    if (id == pointedId_)
+        return nullptr;
+    pointedId_ = id;
+    return pointed;
+}
+
 }  // namespace tilvora

@@ -19,4 +19,15 @@ ButtonWidget* NewNamedButton(const std::string& name, float x, float y, ButtonLi
 // yet a screen may tell what a locked button stands for while it is pointed at.
 ButtonWidget* DisabledButtonUnderMouse(const std::vector<ButtonWidget*>& buttons);
 
+// Follows the pointer over a screen's locked buttons from update to update.
+class LockedButtonPointer {
+public:
+    // The disabled button under the mouse when it is another one than at the
+    // last call; nullptr when it is the same one or there is none.
+    ButtonWidget* NewlyPointed(const std::vector<ButtonWidget*>& buttons);
+
+private:
+    int pointedId_ = -1;  // widget number of the locked button pointed at
+};
+
 }  // namespace tilvora

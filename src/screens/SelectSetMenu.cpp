@@ -121,13 +121,8 @@ void SelectSetMenu::ButtonEntered(int id)
 void SelectSetMenu::Update()
 {
     DynamicWidget::Update();
-    ButtonWidget* pointed = DisabledButtonUnderMouse(buttons_);
-    const int id = pointed ? pointed->GetId() : -1;
-    if (id == pointedLocked_)
-        return;
-    pointedLocked_ = id;
-    if (pointed)
-        ButtonEntered(id);
+    if (ButtonWidget* pointed = lockedPointer_.NewlyPointed(buttons_))
+        ButtonEntered(pointed->GetId());
 }
 
 void SelectSetMenu::ButtonPressed(int id)

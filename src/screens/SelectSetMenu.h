@@ -3,6 +3,7 @@
 // remain before it opens.
 #pragma once
 
+#include "screens/ScreenButtons.h"
 #include "script/Menu.h"
 
 #include <string>
@@ -45,7 +46,7 @@ private:
     int infoWidth_ = 0;
     TextLabel* info_ = nullptr;
     int selected_ = -1;
-    int pointedLocked_ = -1;  // widget number of the locked button pointed at
+    LockedButtonPointer lockedPointer_;
 };
 
 }  // namespace tilvora

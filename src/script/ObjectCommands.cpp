@@ -306,6 +306,32 @@ struct ObjectCommands::Impl {
         canvas->Resize(std::max(canvasWidth, 1), std::max(canvasHeight, 1));
         return canvas;
     }
+    // A text image of width x height drawn by draw(g, originX, originY,
+    // alpha): into the object named by `to`, or onto a new object placed
+    // like `add`.
+    template <typename Draw>
+    static Flow PlaceTextImage(Animator& a, const ScriptCommand& c, int width, int height, const Draw& draw)
+    {
+        TextTarget target;
+        if (FindTextTarget(a, c, width, height, target)) {
+            if (target.into) {
+                Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
+                draw(g, target.atX, target.atY, target.alpha);
+                g.FlushBatch();
+                target.into->MarkDirty();
+            }
+            return Flow::Next;
+        }
+        ImageSurface* canvas = NewCanvas(width, height);
+        {
+            Graphics g(canvas);
+            g.ClearRect(0, 0, width, height);
+            draw(g, 0, 0, 1.0f);
+            g.FlushBatch();
+        }
+        AddTextImage(a, c, canvas);
+        return Flow::Next;
+    }
 
     // `add` with `textends`: a plaque of three pieces with the text over it.
     static Flow AddPlaque(Animator& a, const ScriptCommand& c)
@@ -367,25 +393,7 @@ struct ObjectCommands::Impl {
             g.WriteWordWrapped(Rect(textLeft, textTop, std::max(measuredWidth, 1), textHeight), text, -1,
                                justification);
         };
-        TextTarget target;
-        if (FindTextTarget(a, c, plaqueWidth, plaqueHeight, target)) {
-            if (target.into) {
-                Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
-                draw(g, target.atX, target.atY, target.alpha);
-                g.FlushBatch();
-                target.into->MarkDirty();
-            }
-            return Flow::Next;
-        }
-        ImageSurface* canvas = NewCanvas(plaqueWidth, plaqueHeight);
-        {
-            Graphics g(canvas);
-            g.ClearRect(0, 0, plaqueWidth, plaqueHeight);
-            draw(g, 0, 0, 1.0f);
-            g.FlushBatch();
-        }
-        AddTextImage(a, c, canvas);
-        return Flow::Next;
+        return PlaceTextImage(a, c, plaqueWidth, plaqueHeight, draw);
     }
 
     // `add` with `text` or `textbox`: the text, wrapped or not, in an
@@ -449,25 +457,7 @@ struct ObjectCommands::Impl {
             g.WriteWordWrapped(Rect(originX + leftColumn, originY + topRow, std::max(textWidth, 1), textHeight), text,
                                -1, justification);
         };
-        TextTarget target;
-        if (FindTextTarget(a, c, boxWidth, boxHeight, target)) {
-            if (target.into) {
-                Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
-                draw(g, target.atX, target.atY, target.alpha);
-                g.FlushBatch();
-                target.into->MarkDirty();
-            }
-            return Flow::Next;
-        }
-        ImageSurface* canvas = NewCanvas(boxWidth, boxHeight);
-        {
-            Graphics g(canvas);
-            g.ClearRect(0, 0, boxWidth, boxHeight);
-            draw(g, 0, 0, 1.0f);
-            g.FlushBatch();
-        }
-        AddTextImage(a, c, canvas);
-        return Flow::Next;
+        return PlaceTextImage(a, c, boxWidth, boxHeight, draw);
     }
 
     // `add` with `template`: a number that counts toward a live value.
