@@ -5,15 +5,12 @@
 // its listeners hear; the test checks the button's action, the check box's
 // states, both slider notices with their values, the characters let in or
 // refused and the final text, and the screen as drawn.
-#include "XSession.h"
+#include "GameWindowTest.h"
 
-#include "app/MyGameApp.h"
 #include "controls/Checkbox.h"
 #include "controls/ControlListeners.h"
 #include "controls/EditWidget.h"
 #include "controls/Slider.h"
-#include "platform/FileSystem.h"
-#include "platform/WindowSystem.h"
 #include "render/Assets.h"
 #include "render/ImageFile.h"
 #include "script/AnimationLibrary.h"
@@ -22,13 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,39 +102,16 @@ private:
     std::vector<std::string>& log_;
 };
 
-class ControlsE2E : public ::testing::Test {
+class ControlsE2E : public GameWindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!x_.ok())
-            GTEST_SKIP() << "Xvfb could not be started";
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilvora-controls-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temp_ = pattern;
-        savedDirectory_ = CurrentDirectory();
-        ::setenv("XDG_DATA_HOME", (temp_ + "/data").c_str(), 1);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        shots_ = std::string(TILVORA_BINARY_DIR) + "/e2e-screens/" + test->name();
-        std::error_code ignored;
-        std::filesystem::remove_all(shots_, ignored);
-        std::filesystem::create_directories(shots_);
-        writeGameFolder();
-    }
-
     void TearDown() override
     {
-        if (app_)
-            app_->Quit();
-        app_.reset();
+        GameWindowTest::TearDown();
         ClearAnimations();
-        ChangeDirectory(savedDirectory_);
-        std::error_code ignored;
-        if (!temp_.empty())
-            std::filesystem::remove_all(temp_, ignored);
     }
 
     // The game's folder: the test's pictures, their catalogue and the library.
-    void writeGameFolder()
+    void WriteGameFolder()
     {
         const std::string game = temp_ + "/game";
         std::filesystem::create_directories(game + "/properties");
@@ -170,26 +141,19 @@ protected:
   </animation>
 </animations>
 )";
-        const std::string settings = temp_ + "/data/Brimko/Tilvora 6/settings.xml";
-        std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
-        std::ofstream(settings) << "<settings windowed=\"1\" music=\"0\" sfx=\"0\" voice=\"0\" preferred-x=\"-1\" "
-                                   "preferred-y=\"-1\"/>\n";
     }
 
     // The game in a window with only the test's data: its catalogue and
     // library read as the loading thread would, then the dialog shown.
     void StartWithDialog()
     {
-        AppPlatform platform;
-        platform.executablePath = temp_ + "/game/tilvora6";
-        platform.commandLine = platform.executablePath;
-        platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
-        app_ = std::make_unique<MyGameApp>(std::move(platform));
-        app_->startLoadingThread = false;
-        app_->showOpeningScreens = false;
-        app_->Init();
-        ASSERT_TRUE(exitCodes_.empty());
-        ASSERT_NE(app_->GetDisplay(), nullptr);
+        WriteGameFolder();
+        WriteSettings(R"(windowed="1" music="0" sfx="0" voice="0" preferred-x="-1" preferred-y="-1")");
+        StartApp(InstallGame(false), [](MyGameApp& app) {
+            app.startLoadingThread = false;
+            app.showOpeningScreens = false;
+        });
+        ASSERT_NE(app_, nullptr);
         {
             Assets game(false);
             AnimationStats library;
@@ -197,68 +161,26 @@ protected:
         }
         ASSERT_TRUE(HasAnimation("controls_dialog"));
         ASSERT_NE(tilvora::GetImage("thumb"), nullptr);
-        app_->BeginRun();
         dialog_ = new ControlsDialog(log_);
         ASSERT_TRUE(app_->AddMenu(dialog_));
         ASSERT_TRUE(Pump([this] { return dialog_->FindObjectByName("ok") != nullptr; }, 3000));
-        Pump([] { return false; }, 300);
+        Wait(300);
     }
 
-    bool Pump(const std::function<bool()>& done, int limitMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done())
-                return true;
-            app_->Step(nullptr);
-        }
-        return done();
-    }
-
-    void Xdo(std::vector<std::string> arguments, int settleMs = 150)
-    {
-        arguments.insert(arguments.begin(), "xdotool");
-        ASSERT_EQ(XSession::Run(arguments), 0) << arguments[1];
-        Pump([] { return false; }, settleMs);
-    }
-
-    // The pointer to a point of a widget (its own coordinates); the window
-    // shows the game 1:1.
-    void MoveTo(const Widget& widget, float localX, float localY)
+    // The pointer to a point of a widget, in the widget's own coordinates.
+    void MoveOnto(const Widget& widget, float localX, float localY)
     {
         const WidgetRect at = widget.LocalToScreen(localX, localY);
-        int wx = 0, wy = 0;
-        app_->GetWindowSystem().GetWindowPosition(wx, wy);
-        Xdo({"mousemove", std::to_string(wx + static_cast<int>(at.x)), std::to_string(wy + static_cast<int>(at.y))});
-    }
-    void ClickAt(const Widget& widget, float localX, float localY)
-    {
-        MoveTo(widget, localX, localY);
-        Xdo({"click", "1"});
-    }
-    void ClickCentre(const Widget& widget)
-    {
-        ClickAt(widget, static_cast<float>(widget.GetWidth()) / 2, static_cast<float>(widget.GetHeight()) / 2);
+        MoveTo(at.x, at.y);
     }
 
-    // The picture of the screen, kept in the test's output folder.
-    std::unique_ptr<ImageData> Shot(const std::string& name)
+    // The screen as drawn, kept in the test's output folder, read back.
+    std::unique_ptr<ImageData> Picture(const std::string& name)
     {
-        Pump([] { return false; }, 200);
-        const std::string written = app_->SaveScreenshot();
-        if (written.empty())
-            return nullptr;
-        const std::string kept = shots_ + "/" + name + ".png";
-        std::filesystem::copy_file(written, kept, std::filesystem::copy_options::overwrite_existing);
-        return LoadImage(kept, false);
+        Shot(name);
+        return LoadImage(shots_ + "/" + name + ".png", false);
     }
 
-    XSession x_;
-    std::string temp_;
-    std::string savedDirectory_;
-    std::string shots_;
-    std::vector<int> exitCodes_;
-    std::unique_ptr<MyGameApp> app_;
     ControlsDialog* dialog_ = nullptr;
     std::vector<std::string> log_;
 };
@@ -270,23 +192,23 @@ TEST_F(ControlsE2E, aDialogsButtonCheckBoxSliderAndEditFieldAnswerTheMouseAndThe
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->GetWidth(), 120);
 
-    ClickCentre(*button);
+    ClickWidget(*button);
     EXPECT_EQ(log_, (std::vector<std::string>{"action pressed ok"}));
 
     log_.clear();
-    ClickCentre(*dialog_->checkbox);
+    ClickWidget(*dialog_->checkbox);
     EXPECT_TRUE(dialog_->checkbox->IsChecked());
-    ClickCentre(*dialog_->checkbox);
+    ClickWidget(*dialog_->checkbox);
     EXPECT_FALSE(dialog_->checkbox->IsChecked());
     EXPECT_EQ(log_, (std::vector<std::string>{"checked 1", "checked 0"}));
 
     // The thumb (at 0) dragged 140 pixels right: half of the 280 it can travel.
     log_.clear();
     Slider& slider = *dialog_->slider;
-    MoveTo(slider, kThumbWidth / 2.0f, 15);
+    MoveOnto(slider, kThumbWidth / 2.0f, 15);
     Xdo({"mousedown", "1"});
-    MoveTo(slider, kThumbWidth / 2.0f + 70, 15);
-    MoveTo(slider, kThumbWidth / 2.0f + 140, 15);
+    MoveOnto(slider, kThumbWidth / 2.0f + 70, 15);
+    MoveOnto(slider, kThumbWidth / 2.0f + 140, 15);
     Xdo({"mouseup", "1"});
     EXPECT_NEAR(slider.GetValue(), 0.5, 0.01);
     ASSERT_GE(log_.size(), 3u);
@@ -298,14 +220,15 @@ TEST_F(ControlsE2E, aDialogsButtonCheckBoxSliderAndEditFieldAnswerTheMouseAndThe
 
     // A click on the track at three quarters jumps there: changed, then final.
     log_.clear();
-    ClickAt(slider, kSliderWidth * 0.75f, 15);
+    MoveOnto(slider, kSliderWidth * 0.75f, 15);
+    Xdo({"click", "1"});
     EXPECT_EQ(log_, (std::vector<std::string>{"changed 0.75", "final 0.75"}));
     EXPECT_FALSE(slider.IsDragging());
 
     // Typing into the field: '#' is refused, Backspace takes the last letter
     // back, Enter hands the text over.
     log_.clear();
-    ClickCentre(*dialog_->edit);
+    ClickWidget(*dialog_->edit);
     ASSERT_EQ(app_->GetWidgetManager()->GetFocusWidget(), dialog_->edit);
     Xdo({"type", "--delay", "60", "ab#c"});
     Xdo({"key", "BackSpace"});
@@ -317,7 +240,7 @@ TEST_F(ControlsE2E, aDialogsButtonCheckBoxSliderAndEditFieldAnswerTheMouseAndThe
 
     // The screen shows it all: the panel, the button, the box unchecked
     // (the pointer is on the field), the thumb at three quarters.
-    std::unique_ptr<ImageData> screen = Shot("controls");
+    std::unique_ptr<ImageData> screen = Picture("controls");
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->width, 1024);
     const auto pixel = [&](const Widget& widget, float localX, float localY) {
