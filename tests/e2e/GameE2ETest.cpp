@@ -1,6 +1,6 @@
 // The whole game in its real window on a private Xvfb server, with the
 // shipped data and real X input through xdotool: a fresh start through the
-// logo, the splash pictures, the title and the name entry to the main menu
+// logo, the title and the name entry to the main menu
 // and out through its quit button; and a start with a saved player that
 // goes from the title to the main menu and on, and ends by closing the
 // window. Pictures of every screen reached are written to
@@ -166,20 +166,16 @@ protected:
         ClickWidget(*widget);
     }
 
-    // Logo, both splash pictures, each passed with a click.
+    // The logo, passed with a click; the shipped data has no splash
+    // pictures, so the title follows it.
     void PassTheOpening()
     {
         ASSERT_TRUE(Pump([&] { return Current<LogoScreen>() != nullptr; }, 5000));
         Wait(800);
         Shot("01-logo");
         ClickAt(512, 384);
-        for (const char* name : {"02-splash", "03-splash2"}) {
-            ASSERT_TRUE(Pump([&] { return Current<DistributorScreen>() != nullptr; }, 3000)) << name;
-            DistributorScreen* splash = Current<DistributorScreen>();
-            ASSERT_TRUE(Pump([&] { return Current<DistributorScreen>() != splash || splash->Updates() > 110; }, 5000));
-            Shot(name);
-            ClickAt(512, 384);
-        }
+        ASSERT_TRUE(Pump([&] { return Current<LogoScreen>() == nullptr; }, 3000));
+        EXPECT_EQ(Current<DistributorScreen>(), nullptr);
         ASSERT_TRUE(Pump([&] {
             auto* title = dynamic_cast<MyTitleScreen*>(app_->titleScreen);
             return title && title->PlayButton();
