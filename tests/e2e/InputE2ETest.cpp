@@ -2,11 +2,8 @@
 // moving the pointer and pressing keys, and a widget that records what
 // reaches it in game coordinates. Also in a window resized by the player
 // and in a letter-boxed full screen; F11 writes a screenshot of the screen.
-#include "XSession.h"
+#include "GameWindowTest.h"
 
-#include "app/MyGameApp.h"
-#include "platform/FileSystem.h"
-#include "platform/WindowSystem.h"
 #include "render/GLInterface.h"
 #include "render/Graphics.h"
 #include "render/ImageFile.h"
@@ -14,13 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tilvora::test {
@@ -59,111 +50,33 @@ private:
     }
 };
 
-class InputE2E : public ::testing::Test {
+class InputE2E : public GameWindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!x_.ok())
-            GTEST_SKIP() << "Xvfb could not be started";
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilvora-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temp_ = pattern;
-        savedDirectory_ = CurrentDirectory();
-        ::setenv("XDG_DATA_HOME", (temp_ + "/data").c_str(), 1);
-        std::filesystem::create_directories(temp_ + "/game");
-    }
-
-    void TearDown() override
-    {
-        if (app_)
-            app_->Quit();
-        app_.reset();
-        ChangeDirectory(savedDirectory_);
-        std::error_code ignored;
-        if (!temp_.empty())
-            std::filesystem::remove_all(temp_, ignored);
-    }
-
     void StartApp(bool windowed)
     {
-        std::string settings = temp_ + "/data/Brimko/Tilvora 6/settings.xml";
-        std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
-        std::ofstream(settings) << "<settings windowed=\"" << (windowed ? 1 : 0)
-                                << "\" music=\"85\" sfx=\"85\" voice=\"85\" preferred-x=\"-1\" preferred-y=\"-1\"/>\n";
-        AppPlatform platform;
-        platform.executablePath = temp_ + "/game/tilvora6";
-        platform.commandLine = platform.executablePath;
-        platform.exitProcess = [this](int code) { exitCodes_.push_back(code); };
-        app_ = std::make_unique<MyGameApp>(std::move(platform));
-        app_->startLoadingThread = false;
-        app_->showOpeningScreens = false;  // the probe is the only screen
-        app_->Init();
-        ASSERT_TRUE(exitCodes_.empty());
-        ASSERT_NE(app_->GetDisplay(), nullptr);
-        app_->BeginRun();
+        WriteSettings(std::string("windowed=\"") + (windowed ? "1" : "0") +
+                      "\" music=\"85\" sfx=\"85\" voice=\"85\" preferred-x=\"-1\" preferred-y=\"-1\"");
+        GameWindowTest::StartApp(InstallGame(false), [](MyGameApp& app) {
+            app.startLoadingThread = false;
+            app.showOpeningScreens = false;  // the probe is the only screen
+        });
+        if (HasFatalFailure())
+            return;
         probe_ = new ProbeWidget(app_->width, app_->height);
         app_->GetWidgetManager()->AddWidget(probe_);
-        Pump([] { return false; }, 300);
-    }
-
-    // Runs the loop until done() or limitMs of wall time passed.
-    bool Pump(const std::function<bool()>& done, int limitMs)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done())
-                return true;
-            app_->Step(nullptr);
-        }
-        return done();
-    }
-
-    // xdotool to completion, then the loop runs until the events are handled.
-    void Xdo(std::vector<std::string> arguments, int settleMs = 150)
-    {
-        arguments.insert(arguments.begin(), "xdotool");
-        ASSERT_EQ(XSession::Run(arguments), 0) << arguments[1];
-        Pump([] { return false; }, settleMs);
-    }
-
-    // A client-area point in screen coordinates for xdotool.
-    std::vector<std::string> At(int clientX, int clientY)
-    {
-        int wx = 0, wy = 0;
-        app_->GetWindowSystem().GetWindowPosition(wx, wy);
-        return {std::to_string(wx + clientX), std::to_string(wy + clientY)};
-    }
-
-    void MouseMove(int clientX, int clientY)
-    {
-        std::vector<std::string> command = {"mousemove"};
-        for (const std::string& part : At(clientX, clientY))
-            command.push_back(part);
-        Xdo(command);
+        Wait(300);
     }
 
     // Press at a, drag through b, release at c (client coordinates).
     void Stroke(int ax, int ay, int bx, int by, int cx, int cy, int button)
     {
-        MouseMove(ax, ay);
+        MoveTo(ax, ay);
         Xdo({"mousedown", std::to_string(button)});
-        MouseMove(bx, by);
-        MouseMove(cx, cy);
+        MoveTo(bx, by);
+        MoveTo(cx, cy);
         Xdo({"mouseup", std::to_string(button)});
     }
 
-    std::string WindowId()
-    {
-        std::string out;
-        XSession::Run({"xdotool", "search", "--name", "^Tilvora 6$"}, &out);
-        return out.substr(0, out.find('\n'));
-    }
-
-    XSession x_;
-    std::string temp_;
-    std::string savedDirectory_;
-    std::vector<int> exitCodes_;
-    std::unique_ptr<MyGameApp> app_;
     ProbeWidget* probe_ = nullptr;
 };
 
@@ -223,7 +136,7 @@ TEST_F(InputE2E, fullScreenIsLetterBoxedAndThePointerMapsIntoTheGame)
 TEST_F(InputE2E, f11WritesAScreenshotThatMatchesTheScreen)
 {
     StartApp(true);
-    MouseMove(10, 10);
+    MoveTo(10, 10);
     Xdo({"key", "ctrl+alt+d"});  // the debug-key chord
     ASSERT_TRUE(app_->debugKeysEnabled);
     Xdo({"key", "F11"}, 300);

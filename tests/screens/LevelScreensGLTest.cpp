@@ -5,28 +5,23 @@
 // screen and off the board; and a picture of each screen after its script
 // has settled is written to the build folder ("screenshots/level/NAME.png",
 // or TILVORA_SCREENSHOT_DIR when set) for people to look at.
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "controls/Checkbox.h"
 #include "files/Localization.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
 #include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/TextboxPopup.h"
 #include "screens/ScreenFlow.h"
-#include "script/AnimationLibrary.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
 #include "script/MenuHost.h"
@@ -119,28 +114,8 @@ protected:
         ASSERT_NE(gpu, nullptr) << "no OpenGL 3.3 context";
         DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
         ASSERT_EQ(display->Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
-        audio = std::make_unique<GameAudio>(audioDevice, cache.string());
-        catalogueAudio = std::make_unique<CatalogueAudio>(*audio);
-        AssetServices services;
-        services.audio = catalogueAudio.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        {
-            Assets startup(true);
-            Assets game(false);
-            Fonts fonts;
-            fonts.Load();
-            Constants constants;
-            ClearTexts();
-            MyLocalization texts;
-            GameCatalogue() = PuzzleCatalogue();
-            PuzzleStats puzzles;
-            GameStats grids;
-            SetStats sets;
-            ClearAnimations();
-            AnimationStats library;
-            library.LoadAnimations();
-        }
+        data = std::make_unique<ShippedData>(cache.string());
+        data->LoadAll();
         SetScriptHost(&host);
         manager = std::make_unique<WidgetManager>(&app);
         manager->Resize(kWidth, kHeight);
@@ -160,16 +135,7 @@ protected:
         SetScreenFlow(nullptr);
         SetMenuHost(nullptr);
         SetScriptHost(nullptr);
-        ClearAnimations();
-        ClearTexts();
-        ClearConstants();
-        GameCatalogue().Clear();
-        DestroyFonts();
-        ReleaseFontImages();
-        ReleaseAllAssets();
-        SetAssetServices({});
-        catalogueAudio.reset();
-        audio.reset();
+        data.reset();
         SetRenderDevice(nullptr);
         display.reset();
     }
@@ -248,9 +214,7 @@ protected:
     static inline fs::path previous;
     static inline fs::path cache;
     std::unique_ptr<GLInterface> display;
-    NullAudioDevice audioDevice;
-    std::unique_ptr<GameAudio> audio;
-    std::unique_ptr<CatalogueAudio> catalogueAudio;
+    std::unique_ptr<ShippedData> data;
     TextsHost host;
     test::TestApplication app;
     std::unique_ptr<WidgetManager> manager;
