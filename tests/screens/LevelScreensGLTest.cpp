@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,7 +198,29 @@ TEST_F(LevelScreensDraw, tutorialPopupsStayOnTheScreenAndOffTheBoard)
             const Box popupBox = BoxOf("pop-up " + std::to_string(step), *popup);
             EXPECT_TRUE(Within(popupBox, onScreen));
             EXPECT_TRUE(Apart({popupBox, boardBox}));
-            Picture("tutorial_" + std::to_string(k) + "_" + std::to_string(step));
+            const std::vector<std::uint32_t> pixels =
+                Picture("tutorial_" + std::to_string(k) + "_" + std::to_string(step));
+            // The card is the text box of its frame: the opaque pixels of the
+            // top-left corner piece reach the screen as they are, and the
+            // ground under the OK button is the inside colour of that piece.
+            Image* corner = GetImage("frame_lt");
+            ASSERT_NE(corner, nullptr);
+            const int left = static_cast<int>(popup->GetX());
+            const int top = static_cast<int>(popup->GetY());
+            const auto screenAt = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; };
+            int opaque = 0;
+            for (int y = 0; y < corner->GetHeight(); ++y)
+                for (int x = 0; x < corner->GetWidth(); ++x) {
+                    const std::uint32_t piece = corner->GetPixel(x, y, 0);
+                    if ((piece >> 24) != 0xFF)
+                        continue;
+                    ++opaque;
+                    ASSERT_EQ(screenAt(left + x, top + y) & 0xFFFFFF, piece & 0xFFFFFF) << x << ", " << y;
+                }
+            EXPECT_GT(opaque, 0);
+            const std::uint32_t inside = corner->GetPixel(corner->GetWidth() - 1, corner->GetHeight() - 1, 0);
+            EXPECT_EQ(screenAt(left + popup->GetWidth() / 2, top + popup->GetHeight() - 30) & 0xFFFFFF,
+                      inside & 0xFFFFFF);
             ButtonWidget* ok = popup->OkButton();
             ASSERT_NE(ok, nullptr);
             ASSERT_FALSE(ok->IsDisabled());

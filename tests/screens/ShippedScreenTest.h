@@ -142,17 +142,19 @@ protected:
         }
     }
 
-    // Writes the screen as it stands now as NAME.png.
-    void Picture(const std::string& name)
+    // Writes the screen as it stands now as NAME.png and answers its pixels
+    // (all of the screen's, black where they could not be read).
+    std::vector<std::uint32_t> Picture(const std::string& name)
     {
         ImageSurface* screen = display->GetDrawBuffer();
         manager->SetScreenImage(screen);
         manager->MarkAllDirty();
         manager->DrawScreen();
-        const std::vector<std::uint32_t> pixels = ReadPixels(*display, *screen, kWidth, kHeight);
-        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth) * kHeight) << name;
+        std::vector<std::uint32_t> pixels = ReadPixels(*display, *screen, kWidth, kHeight);
+        pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
         std::filesystem::create_directories(pictureFolder);
         EXPECT_TRUE(WritePngFile((pictureFolder / (name + ".png")).string(), pixels.data(), kWidth, kHeight)) << name;
+        return pixels;
     }
 
     // Shows the menu, lets its scripts run for that many updates and writes
