@@ -4,25 +4,15 @@
 // are pending. Each iteration is one update and one draw of the whole screen.
 // Goals: at most 2 ms of CPU per frame on the null device; at most 12 draw
 // calls per frame on the GL device (run it under xvfb-run -a without a display).
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
-#include "files/Localization.h"
-#include "platform/FileSystem.h"
+#include "app/GameData.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
 #include "platform/null/NullGpuDevice.h"
-#include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
-#include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
-#include "render/ImageFont.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/ScreenFlow.h"
-#include "script/AnimationLibrary.h"
-#include "script/Constants.h"
 #include "script/MenuHost.h"
 #include "widgets/WidgetApplication.h"
 #include "widgets/WidgetManager.h"
@@ -74,25 +64,7 @@ struct GameData {
     GameData()
     {
         std::filesystem::current_path(std::filesystem::path(TILVORA_SOURCE_DIR) / "data");
-        audio = std::make_unique<GameAudio>(device, (std::filesystem::temp_directory_path() / "tilvora-bench").string());
-        catalogueAudio = std::make_unique<CatalogueAudio>(*audio);
-        AssetServices services;
-        services.audio = catalogueAudio.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        Assets startup(true);
-        Assets game(false);
-        Fonts fonts;
-        fonts.Load();
-        Constants constants;
-        MyLocalization texts;
-        PuzzleStats puzzles;
-        GameStats grids;
-        SetStats sets;
-        GameArtSettings().tiles = GetImage("ArtTiles");
-        GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
-        AnimationStats library;
-        library.LoadAnimations();
+        data.LoadAll();
     }
 
     // The first puzzle of 25 x 25 cells: mode, set, puzzle; false without one.
@@ -106,9 +78,7 @@ struct GameData {
         return false;
     }
 
-    NullAudioDevice device;
-    std::unique_ptr<GameAudio> audio;
-    std::unique_ptr<CatalogueAudio> catalogueAudio;
+    ShippedData data{(std::filesystem::temp_directory_path() / "tilvora-bench").string()};
 };
 
 GameData& Data()

@@ -3,24 +3,20 @@
 // number of updates completed before the event.
 #include "ToolCommands.h"
 
-#include "audio/CatalogueAudio.h"
+#include "app/GameData.h"
 #include "audio/GameAudio.h"
 #include "files/FatalMessage.h"
 #include "files/Localization.h"
 #include "files/PakInterface.h"
 #include "platform/FileSystem.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
 #include "platform/WindowEvent.h"
 #include "platform/null/NullGpuDevice.h"
 #include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "script/AnimationLibrary.h"
 #include "script/AnimationWidget.h"
-#include "script/Constants.h"
 #include "script/ScriptEvaluator.h"
 #include "script/DialogMenu.h"
 #include "script/Menu.h"
@@ -374,9 +370,7 @@ private:
     int problems_ = 0;
     PakInterface pak_;
     GLInterface display_{kScreenWidth, kScreenHeight};
-    NullAudioDevice audioDevice_;
-    std::unique_ptr<GameAudio> audio_;
-    std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    std::unique_ptr<ShippedData> data_;
     ToolHost host_;
     std::unique_ptr<ToolAudio> scriptAudio_;
     ToolApplication application_;
@@ -426,32 +420,18 @@ void AnimRun::loadCatalogues()
     // Sounds are cached below a folder of this run's own.
     cacheFolder_ = std::filesystem::temp_directory_path().string() + "/tilvora-anim-" +
                               std::to_string(std::random_device()());
-    audio_ = std::make_unique<GameAudio>(audioDevice_, cacheFolder_);
-    catalogueAudio_ = std::make_unique<CatalogueAudio>(*audio_);
-    AssetServices services;
-    services.audio = catalogueAudio_.get();
-    SetAssetServices(std::move(services));
-    SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-    Assets startup(true);
-    Assets game(false);
-    Fonts fonts;
-    fonts.Load();
-    Constants constants;
-    MyLocalization texts;
+    data_ = std::make_unique<ShippedData>(cacheFolder_);
+    data_->LoadTables();
     host_.onlyCommands = options_.onlyCommands;
-    scriptAudio_ = std::make_unique<ToolAudio>(*audio_, host_);
+    scriptAudio_ = std::make_unique<ToolAudio>(data_->Audio(), host_);
     SetScriptHost(&host_);
     SetScriptAudio(scriptAudio_.get());
 }
 
 bool AnimRun::loadLibrary()
 {
-    ClearAnimations();
     const int before = reportedProblems;
-    {
-        AnimationStats library;
-        library.LoadAnimations();
-    }
+    data_->LoadLibrary();
     if (reportedProblems != before)
         return false;
     if (options_.library.empty())
@@ -503,8 +483,14 @@ void AnimRun::screenshot(const std::string& path)
 }
 
 // Characters to the focused widget; "\n" (or a line feed) is the Enter key.
+// A menu host has the focus; the bare script object takes none, and a menu
+// that has gone leaves nothing to type into.
 void AnimRun::type(const std::string& text)
 {
+    if (!manager_->GetFocusWidget()) {
+        std::fprintf(stderr, "tilvora-tool anim: --type: no widget has the focus\n");
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool enter = text[i] == '\n' || (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n');
         if (enter) {
@@ -567,7 +553,7 @@ void AnimRun::deliver(int tick)
 void AnimRun::update()
 {
     // The sound player first, then the widgets: the game's order.
-    audio_->Update();
+    data_->Audio().Update();
     manager_->UpdateFrame();
     manager_->UpdateFrameF(1.0);
     application_.Flush();
@@ -630,10 +616,8 @@ int AnimRun::Run()
     SetWidgetApplication(nullptr);
     SetScriptAudio(nullptr);
     SetScriptHost(nullptr);
-    ClearAnimations();
-    DestroyFonts();
-    ReleaseFontImages();
-    ReleaseAllAssets();
+    scriptAudio_.reset();
+    data_.reset();
     return problems_ > 0 ? 1 : 0;
 }
 

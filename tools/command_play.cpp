@@ -3,27 +3,21 @@
 // on standard output (see the README for the actions and the answers).
 #include "ToolCommands.h"
 
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "files/FatalMessage.h"
 #include "files/Localization.h"
 #include "files/PakInterface.h"
 #include "platform/FileSystem.h"
-#include "platform/NullAudioDevice.h"
 #include "platform/null/NullGpuDevice.h"
-#include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
-#include "render/ImageFont.h"
 #include "screens/PlayHud.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/ScreenFlow.h"
 #include "script/AnimationLibrary.h"
-#include "script/Constants.h"
 #include "script/MenuHost.h"
 #include "script/Random.h"
 #include "script/ScriptHost.h"
@@ -215,9 +209,7 @@ private:
     std::string cacheFolder_;
     PakInterface pak_;
     GLInterface display_{kScreenWidth, kScreenHeight};
-    NullAudioDevice audioDevice_;
-    std::unique_ptr<GameAudio> audio_;
-    std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    std::unique_ptr<ShippedData> data_;
     ToolHost host_;
     ToolApplication application_;
     ToolFlow flow_;
@@ -249,10 +241,7 @@ PlayRun::~PlayRun()
     SetWidgetApplication(nullptr);
     ForgetCurrentPlayer(&player_);
     SetScriptHost(nullptr);
-    ClearAnimations();
-    DestroyFonts();
-    ReleaseFontImages();
-    ReleaseAllAssets();
+    data_.reset();
     std::error_code ignored;
     if (!cacheFolder_.empty())
         std::filesystem::remove_all(cacheFolder_, ignored);
@@ -278,28 +267,11 @@ void PlayRun::loadCatalogues()
 {
     cacheFolder_ = std::filesystem::temp_directory_path().string() + "/tilvora-play-" +
                    std::to_string(std::random_device()());
-    audio_ = std::make_unique<GameAudio>(audioDevice_, cacheFolder_);
-    catalogueAudio_ = std::make_unique<CatalogueAudio>(*audio_);
-    AssetServices services;
-    services.audio = catalogueAudio_.get();
-    SetAssetServices(std::move(services));
-    SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-    Assets startup(true);
-    Assets game(false);
-    Fonts fonts;
-    fonts.Load();
-    Constants constants;
-    MyLocalization texts;
-    GameCatalogue().Clear();
-    PuzzleStats puzzles;
-    GameStats grids;
-    SetStats sets;
-    GameArtSettings().tiles = GetImage("ArtTiles");
-    GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
+    data_ = std::make_unique<ShippedData>(cacheFolder_);
+    data_->LoadTables();
+    data_->LoadPuzzles();
     SetScriptHost(&host_);
-    ClearAnimations();
-    AnimationStats library;
-    library.LoadAnimations();
+    data_->LoadLibrary();
 }
 
 bool PlayRun::checkLibrary()

@@ -4,6 +4,7 @@
 #include "app/Board.h"
 #include "app/LogoScreen.h"
 #include "app/OpeningScreens.h"
+#include "app/GameData.h"
 #include "audio/CatalogueAudio.h"
 #include "script/ButtonWidget.h"
 #include "audio/GameAudio.h"
@@ -60,11 +61,7 @@ GameApp::~GameApp()
     // Fonts and catalogue go while the device layer and the audio they
     // used still exist, and never under a running loader.
     WaitForLoadingThread();
-    DestroyFonts();
-    ReleaseFontImages();
-    ReleaseAllAssets();
-    SetAssetServices({});
-    SetFontImageLoader(nullptr);
+    ReleaseAssetsAndFonts();
     for (int mode = DrawMode::Multiply; mode <= DrawMode::SoftLight; ++mode) {
         SetCompositeShader(mode, nullptr);
         RegisterScriptShader(kBlendShaders[mode - DrawMode::Multiply], nullptr);
@@ -152,11 +149,7 @@ void GameApp::Init()
     // The catalogue loads sounds and tracks through the audio service and
     // moves the loading bar; fonts take their glyph sheets from it.
     catalogueAudio_ = std::make_unique<CatalogueAudio>(*GetAudio());
-    AssetServices services;
-    services.audio = catalogueAudio_.get();
-    services.progressStep = [this]() { AdvanceLoadingStep(); };
-    SetAssetServices(std::move(services));
-    SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
+    InstallAssetServices(catalogueAudio_.get(), [this]() { AdvanceLoadingStep(); });
     Assets startup(true);
     // The custom cursors come from the start-up images; a missing one keeps
     // the system cursor of its kind.

@@ -2,6 +2,7 @@
 #include "app/MyGameApp.h"
 
 #include "app/Board.h"
+#include "app/GameData.h"
 #include "app/OpeningScreens.h"
 #include "files/Localization.h"
 #include "puzzle/ArtReveal.h"
@@ -54,19 +55,12 @@ void MyGameApp::LoadResourcesInBackground()
     // read-only once this thread is done. They are read afresh: a second
     // application in the same process must not find every set twice.
     GameCatalogue().Clear();
-    PuzzleStats puzzles;
-    AdvanceLoadingStep();
-    GameStats grids;
-    AdvanceLoadingStep();
-    SetStats sets;
-    AdvanceLoadingStep();
+    LoadPuzzleCatalogue([this]() { AdvanceLoadingStep(); });
     profiles_ = std::make_unique<ProfileManager>(GameCatalogue(), dataFolder, this);
     AdvanceLoadingStep();
     MyLocalization texts;
     AdvanceLoadingStep();
-    // Every picture is drawn from one tile sheet in a number of shades.
-    GameArtSettings().tiles = GetImage("ArtTiles");
-    GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
+    LoadArtSettings();
     AdvanceLoadingStep();
 }
 

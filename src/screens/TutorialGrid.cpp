@@ -8,7 +8,9 @@
 #include "render/Image.h"
 #include "screens/TextboxPopup.h"
 #include "script/ButtonWidget.h"
+#include "script/DynamicWidget.h"
 #include "script/MenuHost.h"
+#include "script/ObjectCommands.h"
 #include "script/TextLabel.h"
 #include "widgets/WidgetManager.h"
 
@@ -19,16 +21,7 @@ namespace tilvora {
 
 namespace {
 
-constexpr int kPopupMargin = 24;
 constexpr int kPopupButtonRoom = 110;  // the OK button sits 74 px above the bottom
-const Color kPopupBackground(34, 38, 52, 230);
-
-std::string TutorialScriptName(int puzzleIndex)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "tutorial_%d", puzzleIndex + 1);
-    return name;
-}
 
 // The text of a command's "text" attribute as shown: looked up when
 // "lookup" (default true) names a text, else as written.
@@ -38,6 +31,13 @@ std::string ShownText(Animator& scripts, const ScriptCommand& command)
     if (scripts.GetBool(command, "lookup", true) && HasText(text))
         return GetText(text);
     return text;
+}
+
+std::string TutorialScriptName(int puzzleIndex)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "tutorial_%d", puzzleIndex + 1);
+    return name;
 }
 
 }  // namespace
@@ -150,30 +150,15 @@ int TutorialGrid::HandleCommand(const ScriptCommand& command)
 void TutorialGrid::openPopup(const ScriptCommand& command)
 {
     closePopup();
-    const std::string font = HasAttribute(command, "font") ? GetString(command, "font") : std::string("menu");
-    const int width = GetInt(command, "width", 0);
-    popupText_ = new TextLabel(ShownText(*this, command), kPopupMargin, kPopupMargin, font, width,
-                               std::clamp(GetInt(command, "justification", -1), -1, 1));
-    popupText_->SetVisible(false);
-    popupText_->mouseVisible = false;
+    // The text object of the command (its text box: the text in its frame),
+    // kept hidden; the pop-up shows its picture with room for the OK button.
+    popupPicture_.reset(MakeTextBoxPicture(*this, command, kPopupButtonRoom));
+    auto* text = new DynamicWidget(GetReal(command, "x"), GetReal(command, "y"), popupPicture_.get());
+    text->SetVisible(false);
+    text->mouseVisible = false;
+    popupText_ = text;
     AddObject(popupText_, GetString(command, "id"));
 
-    // The pop-up's picture: the text on a panel with room for the OK button.
-    const int pictureWidth = std::max(width, popupText_->TextWidth()) + 2 * kPopupMargin;
-    const int pictureHeight = std::max(GetInt(command, "height", 0),
-                                       popupText_->TextHeight() + kPopupMargin + kPopupButtonRoom);
-    popupPicture_ = std::make_unique<ImageSurface>(true);
-    popupPicture_->Resize(pictureWidth, pictureHeight);
-    {
-        Graphics graphics(popupPicture_.get());
-        graphics.SetColor(kPopupBackground);
-        graphics.FillRect(0, 0, pictureWidth, pictureHeight);
-        graphics.SetColor(Color(255, 255, 255, 255));
-        graphics.Translate(popupText_->GetX(), popupText_->GetY());
-        ModalFlags flags;
-        popupText_->DrawAll(flags, graphics);
-        graphics.FlushBatch();
-    }
     const WidgetRect at = LocalToScreen(GetReal(command, "x"), GetReal(command, "y"));
     popup_ = new TextboxPopup(static_cast<int>(at.x), static_cast<int>(at.y), popupPicture_.get(), this);
     popup_->AddRemovalListener(this);

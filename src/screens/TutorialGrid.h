@@ -79,7 +79,7 @@ private:
     TutorialTargets targets_;
     Waiting waiting_ = Waiting::nothing;
     Menu* popup_ = nullptr;
-    TextLabel* popupText_ = nullptr;
+    Widget* popupText_ = nullptr;      // the hidden text object of the pop-up
     std::unique_ptr<ImageSurface> popupPicture_;
     std::map<std::string, LinkEntry> links_;
     PassiveWidget* linkLayer_ = nullptr;

@@ -140,7 +140,123 @@ Color fontColour(Animator& a, const ScriptCommand& c, float alphaFactor)
     return colour;
 }
 
+// The text box form of `add`: the text, wrapped to `width` or not, inside
+// a frame of eight pieces named `textbox` + "_lt", "_lc", ... The side
+// columns are as wide as their widest piece, the top and bottom rows as high
+// as theirs; the inside of the frame takes the colour of the inner corner
+// of its top-left piece, so the text stands on the frame's own ground.
+class TextBox {
+public:
+    TextBox(Animator& a, const ScriptCommand& c, int roomBelow) : animator_(a), command_(c)
+    {
+        font_ = a.GetAttributeFont(c, "font");
+        text_ = DisplayText(a.GetValue(c, "text"), a.GetBool(c, "lookup", true));
+        justification_ = sideFromWord(a.GetString(c, "justification"), "right");
+        if (font_) {
+            Graphics measuring;
+            measuring.SetFont(font_);
+            const int wrapAt = c.HasAttribute("width") ? std::max(a.GetInt(c, "width"), 1) : 1000000;
+            textHeight_ = measuring.GetWordWrappedHeight(wrapAt, text_, -1, &textWidth_);
+        }
+        for (const char* forced : {"force_width", "force-width"})
+            if (c.HasAttribute(forced))
+                textWidth_ = a.GetInt(c, forced);
+
+        const std::string frame = a.GetString(c, "textbox");
+        const char* const suffixes[8] = {"_lt", "_lc", "_lb", "_rt", "_rc", "_rb", "_ct", "_cb"};
+        if (!frame.empty())
+            for (int i = 0; i < 8; ++i)
+                pieces_[i] = a.GetImageNamed(frame + suffixes[i], c);
+        const auto widthOf = [](Image* image) { return image ? image->GetWidth() : 0; };
+        const auto heightOf = [](Image* image) { return image ? image->GetHeight() : 0; };
+        leftColumn_ = std::max({widthOf(pieces_[0]), widthOf(pieces_[1]), widthOf(pieces_[2])});
+        rightColumn_ = std::max({widthOf(pieces_[3]), widthOf(pieces_[4]), widthOf(pieces_[5])});
+        topRow_ = std::max({heightOf(pieces_[0]), heightOf(pieces_[3]), heightOf(pieces_[6])});
+        bottomRow_ = std::max({heightOf(pieces_[2]), heightOf(pieces_[5]), heightOf(pieces_[7])});
+        width_ = leftColumn_ + textWidth_ + rightColumn_;
+        const int natural = topRow_ + textHeight_ + roomBelow + bottomRow_;
+        height_ = c.HasAttribute("height") ? a.GetInt(c, "height") : natural;
+        if (roomBelow > 0)
+            height_ = std::max(height_, natural);
+        if (Image* corner = pieces_[0]; corner && corner->GetWidth() > 0 && corner->GetHeight() > 0)
+            inside_ = corner->GetPixel(corner->GetWidth() - 1, corner->GetHeight() - 1, 0);
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void Draw(Graphics& g, int originX, int originY, float alpha) const
+    {
+        const float opacity = std::clamp(alpha, 0.0f, 1.0f);
+        const int middleHeight = std::max(height_ - topRow_ - bottomRow_, 0);
+        if ((inside_ >> 24) != 0 && textWidth_ > 0 && middleHeight > 0) {
+            const Color ground(static_cast<int>((inside_ >> 16) & 0xFF), static_cast<int>((inside_ >> 8) & 0xFF),
+                               static_cast<int>(inside_ & 0xFF), static_cast<int>(inside_ >> 24), true);
+            g.SetColor(ground * Color(255, 255, 255, static_cast<int>(255.0f * opacity)));
+            g.FillRect(originX + leftColumn_, originY + topRow_, textWidth_, middleHeight);
+        }
+        g.SetColorizeImages(alpha < 1.0f);
+        g.SetColor(Color(255, 255, 255, static_cast<int>(255.0f * opacity)));
+        const auto stretch = [&](Image* image, int atX, int atY, int toWidth, int toHeight) {
+            if (image && toWidth > 0 && toHeight > 0)
+                g.DrawImageScaled(image, static_cast<float>(originX + atX), static_cast<float>(originY + atY),
+                                  static_cast<float>(toWidth), static_cast<float>(toHeight));
+        };
+        const int rightX = width_ - rightColumn_;
+        stretch(pieces_[0], 0, 0, leftColumn_, topRow_);
+        stretch(pieces_[1], 0, topRow_, leftColumn_, middleHeight);
+        stretch(pieces_[2], 0, height_ - bottomRow_, leftColumn_, bottomRow_);
+        stretch(pieces_[3], rightX, 0, rightColumn_, topRow_);
+        stretch(pieces_[4], rightX, topRow_, rightColumn_, middleHeight);
+        stretch(pieces_[5], rightX, height_ - bottomRow_, rightColumn_, bottomRow_);
+        stretch(pieces_[6], leftColumn_, 0, textWidth_, topRow_);
+        stretch(pieces_[7], leftColumn_, height_ - bottomRow_, textWidth_, bottomRow_);
+        if (!font_)
+            return;
+        g.SetFont(font_);
+        g.SetColor(fontColour(animator_, command_, alpha));
+        g.WriteWordWrapped(Rect(originX + leftColumn_, originY + topRow_, std::max(textWidth_, 1), textHeight_),
+                           text_, -1, justification_);
+    }
+
+    // A new render-target image with the box drawn on transparent black.
+    ImageSurface* Picture() const
+    {
+        auto* canvas = new ImageSurface(true);
+        canvas->Resize(std::max(width_, 1), std::max(height_, 1));
+        {
+            Graphics g(canvas);
+            g.ClearRect(0, 0, width_, height_);
+            Draw(g, 0, 0, 1.0f);
+            g.FlushBatch();
+        }
+        return canvas;
+    }
+
+private:
+    Animator& animator_;
+    const ScriptCommand& command_;
+    Font* font_ = nullptr;
+    std::string text_;
+    int justification_ = Justify::Left;
+    int textWidth_ = 0;
+    int textHeight_ = 0;
+    Image* pieces_[8] = {};  // lt lc lb rt rc rb ct cb
+    int leftColumn_ = 0;
+    int rightColumn_ = 0;
+    int topRow_ = 0;
+    int bottomRow_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint32_t inside_ = 0;  // premultiplied ARGB
+};
+
 }  // namespace
+
+ImageSurface* MakeTextBoxPicture(Animator& animator, const ScriptCommand& command, int roomBelow)
+{
+    return TextBox(animator, command, std::max(roomBelow, 0)).Picture();
+}
 
 struct ObjectCommands::Impl {
     // ---- Shared pieces ----------------------------------------------------------
@@ -392,81 +508,18 @@ struct ObjectCommands::Impl {
     // optional frame of eight pieces.
     static Flow AddTextBox(Animator& a, const ScriptCommand& c)
     {
-        Font* font = a.GetAttributeFont(c, "font");
-        const std::string text = ShownText(a, c);
-        const int justification = sideFromWord(a.GetString(c, "justification"), "right");
-        int textWidth = 0;
-        int textHeight = 0;
-        if (font) {
-            Graphics measuring;
-            measuring.SetFont(font);
-            const int wrapAt = c.HasAttribute("width") ? std::max(a.GetInt(c, "width"), 1) : 1000000;
-            textHeight = measuring.GetWordWrappedHeight(wrapAt, text, -1, &textWidth);
-        }
-        for (const char* forced : {"force_width", "force-width"})
-            if (c.HasAttribute(forced))
-                textWidth = a.GetInt(c, forced);
-
-        // The frame: side columns as wide as their widest piece, the top and
-        // bottom rows as high as theirs.
-        const std::string frame = a.GetString(c, "textbox");
-        Image* pieces[8] = {};  // lt lc lb rt rc rb ct cb
-        const char* const suffixes[8] = {"_lt", "_lc", "_lb", "_rt", "_rc", "_rb", "_ct", "_cb"};
-        if (!frame.empty())
-            for (int i = 0; i < 8; ++i)
-                pieces[i] = a.GetImageNamed(frame + suffixes[i], c);
-        const auto widthOf = [](Image* image) { return image ? image->GetWidth() : 0; };
-        const auto heightOf = [](Image* image) { return image ? image->GetHeight() : 0; };
-        const int leftColumn = std::max({widthOf(pieces[0]), widthOf(pieces[1]), widthOf(pieces[2])});
-        const int rightColumn = std::max({widthOf(pieces[3]), widthOf(pieces[4]), widthOf(pieces[5])});
-        const int topRow = std::max({heightOf(pieces[0]), heightOf(pieces[3]), heightOf(pieces[6])});
-        const int bottomRow = std::max({heightOf(pieces[2]), heightOf(pieces[5]), heightOf(pieces[7])});
-        const int boxWidth = leftColumn + textWidth + rightColumn;
-        const int boxHeight = c.HasAttribute("height") ? a.GetInt(c, "height") : topRow + textHeight + bottomRow;
-
-        const auto draw = [&](Graphics& g, int originX, int originY, float alpha) {
-            g.SetColorizeImages(alpha < 1.0f);
-            g.SetColor(Color(255, 255, 255, static_cast<int>(255.0f * std::clamp(alpha, 0.0f, 1.0f))));
-            const int middleHeight = std::max(boxHeight - topRow - bottomRow, 0);
-            const auto stretch = [&](Image* image, int atX, int atY, int toWidth, int toHeight) {
-                if (image && toWidth > 0 && toHeight > 0)
-                    g.DrawImageScaled(image, static_cast<float>(originX + atX), static_cast<float>(originY + atY),
-                                      static_cast<float>(toWidth), static_cast<float>(toHeight));
-            };
-            const int rightX = boxWidth - rightColumn;
-            stretch(pieces[0], 0, 0, leftColumn, topRow);
-            stretch(pieces[1], 0, topRow, leftColumn, middleHeight);
-            stretch(pieces[2], 0, boxHeight - bottomRow, leftColumn, bottomRow);
-            stretch(pieces[3], rightX, 0, rightColumn, topRow);
-            stretch(pieces[4], rightX, topRow, rightColumn, middleHeight);
-            stretch(pieces[5], rightX, boxHeight - bottomRow, rightColumn, bottomRow);
-            stretch(pieces[6], leftColumn, 0, textWidth, topRow);
-            stretch(pieces[7], leftColumn, boxHeight - bottomRow, textWidth, bottomRow);
-            if (!font)
-                return;
-            g.SetFont(font);
-            g.SetColor(fontColour(a, c, alpha));
-            g.WriteWordWrapped(Rect(originX + leftColumn, originY + topRow, std::max(textWidth, 1), textHeight), text,
-                               -1, justification);
-        };
+        const TextBox box(a, c, 0);
         TextTarget target;
-        if (FindTextTarget(a, c, boxWidth, boxHeight, target)) {
+        if (FindTextTarget(a, c, box.Width(), box.Height(), target)) {
             if (target.into) {
                 Graphics g(dynamic_cast<ImageSurface*>(target.into->GetImage()));
-                draw(g, target.atX, target.atY, target.alpha);
+                box.Draw(g, target.atX, target.atY, target.alpha);
                 g.FlushBatch();
                 target.into->MarkDirty();
             }
             return Flow::Next;
         }
-        ImageSurface* canvas = NewCanvas(boxWidth, boxHeight);
-        {
-            Graphics g(canvas);
-            g.ClearRect(0, 0, boxWidth, boxHeight);
-            draw(g, 0, 0, 1.0f);
-            g.FlushBatch();
-        }
-        AddTextImage(a, c, canvas);
+        AddTextImage(a, c, box.Picture());
         return Flow::Next;
     }
 

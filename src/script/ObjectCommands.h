@@ -10,6 +10,13 @@
 
 namespace tilvora {
 
+class ImageSurface;
+
+// The picture of the text box form of `add` (the command's text inside its
+// frame of eight pieces), a new render-target image for the caller to own.
+// The box keeps at least roomBelow pixels free under the text.
+ImageSurface* MakeTextBoxPicture(Animator& animator, const ScriptCommand& command, int roomBelow);
+
 class ObjectCommands {
 public:
     using Flow = Animator::Flow;

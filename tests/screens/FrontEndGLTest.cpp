@@ -4,14 +4,12 @@
 // screen without overlapping, and a picture of every front-end screen after
 // its script has settled is written to the build folder
 // ("screenshots/front/NAME.png") for people to look at.
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "controls/Checkbox.h"
 #include "controls/EditWidget.h"
 #include "controls/Slider.h"
 #include "files/Localization.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
 #include "puzzle/ProfileManager.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
@@ -19,7 +17,6 @@
 #include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "screens/ConfirmMenus.h"
 #include "screens/EnterNameMenu.h"
 #include "screens/InfoMenus.h"
@@ -29,8 +26,6 @@
 #include "screens/ScreenFlow.h"
 #include "screens/StoryMenus.h"
 #include "screens/TextboxPopup.h"
-#include "script/AnimationLibrary.h"
-#include "script/Constants.h"
 #include "script/MenuHost.h"
 #include "script/OptionsHost.h"
 #include "script/ScriptAudio.h"
@@ -123,24 +118,9 @@ protected:
         ASSERT_NE(gpu, nullptr);
         DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
         ASSERT_EQ(display->Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
-        audio = std::make_unique<GameAudio>(audioDevice, cache.string());
-        catalogueAudio = std::make_unique<CatalogueAudio>(*audio);
-        AssetServices services;
-        services.audio = catalogueAudio.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        {
-            Assets startup(true);
-            Assets game(false);
-            Fonts fonts;
-            fonts.Load();
-            Constants constants;
-            ClearTexts();
-            MyLocalization texts;
-            ClearAnimations();
-            AnimationStats library;
-            library.LoadAnimations();
-        }
+        data = std::make_unique<ShippedData>(cache.string());
+        data->LoadTables();
+        data->LoadLibrary();
         SetScriptHost(&host);
         manager = std::make_unique<WidgetManager>(&app);
         manager->Resize(kWidth, kHeight);
@@ -166,15 +146,7 @@ protected:
         SetOptionsHost(nullptr);
         SetMenuHost(nullptr);
         SetScriptHost(nullptr);
-        ClearAnimations();
-        ClearTexts();
-        ClearConstants();
-        DestroyFonts();
-        ReleaseFontImages();
-        ReleaseAllAssets();
-        SetAssetServices({});
-        catalogueAudio.reset();
-        audio.reset();
+        data.reset();
         SetRenderDevice(nullptr);
         display.reset();
     }
@@ -211,9 +183,7 @@ protected:
     static inline fs::path previous;
     static inline fs::path cache;
     std::unique_ptr<GLInterface> display;
-    NullAudioDevice audioDevice;
-    std::unique_ptr<GameAudio> audio;
-    std::unique_ptr<CatalogueAudio> catalogueAudio;
+    std::unique_ptr<ShippedData> data;
     TextsHost host;
     test::TestApplication app;
     std::unique_ptr<WidgetManager> manager;

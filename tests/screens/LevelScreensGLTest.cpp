@@ -5,28 +5,23 @@
 // screen and off the board; and a picture of each screen after its script
 // has settled is written to the build folder ("screenshots/level/NAME.png",
 // or TILVORA_SCREENSHOT_DIR when set) for people to look at.
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "controls/Checkbox.h"
 #include "files/Localization.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
 #include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/TextboxPopup.h"
 #include "screens/ScreenFlow.h"
-#include "script/AnimationLibrary.h"
 #include "script/ButtonWidget.h"
 #include "script/Constants.h"
 #include "script/MenuHost.h"
@@ -37,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -119,28 +115,8 @@ protected:
         ASSERT_NE(gpu, nullptr) << "no OpenGL 3.3 context";
         DisplayInfo info{kWidth, kHeight, kWidth, kHeight, 60};
         ASSERT_EQ(display->Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
-        audio = std::make_unique<GameAudio>(audioDevice, cache.string());
-        catalogueAudio = std::make_unique<CatalogueAudio>(*audio);
-        AssetServices services;
-        services.audio = catalogueAudio.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        {
-            Assets startup(true);
-            Assets game(false);
-            Fonts fonts;
-            fonts.Load();
-            Constants constants;
-            ClearTexts();
-            MyLocalization texts;
-            GameCatalogue() = PuzzleCatalogue();
-            PuzzleStats puzzles;
-            GameStats grids;
-            SetStats sets;
-            ClearAnimations();
-            AnimationStats library;
-            library.LoadAnimations();
-        }
+        data = std::make_unique<ShippedData>(cache.string());
+        data->LoadAll();
         SetScriptHost(&host);
         manager = std::make_unique<WidgetManager>(&app);
         manager->Resize(kWidth, kHeight);
@@ -160,16 +136,7 @@ protected:
         SetScreenFlow(nullptr);
         SetMenuHost(nullptr);
         SetScriptHost(nullptr);
-        ClearAnimations();
-        ClearTexts();
-        ClearConstants();
-        GameCatalogue().Clear();
-        DestroyFonts();
-        ReleaseFontImages();
-        ReleaseAllAssets();
-        SetAssetServices({});
-        catalogueAudio.reset();
-        audio.reset();
+        data.reset();
         SetRenderDevice(nullptr);
         display.reset();
     }
@@ -212,8 +179,8 @@ protected:
         }
     }
 
-    // Writes the screen as it stands now as NAME.png.
-    void Picture(const std::string& name)
+    // Writes the screen as it stands now as NAME.png and answers its pixels.
+    std::vector<std::uint32_t> Picture(const std::string& name)
     {
         ImageSurface* screen = display->GetDrawBuffer();
         manager->SetScreenImage(screen);
@@ -225,6 +192,8 @@ protected:
         const fs::path folder = chosen ? fs::path(chosen) : fs::path(TILVORA_BINARY_DIR) / "screenshots" / "level";
         fs::create_directories(folder);
         EXPECT_TRUE(WritePngFile((folder / (name + ".png")).string(), pixels.data(), kWidth, kHeight)) << name;
+        pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        return pixels;
     }
 
     // The tutorial pop-up shown now, if any.
@@ -248,9 +217,7 @@ protected:
     static inline fs::path previous;
     static inline fs::path cache;
     std::unique_ptr<GLInterface> display;
-    NullAudioDevice audioDevice;
-    std::unique_ptr<GameAudio> audio;
-    std::unique_ptr<CatalogueAudio> catalogueAudio;
+    std::unique_ptr<ShippedData> data;
     TextsHost host;
     test::TestApplication app;
     std::unique_ptr<WidgetManager> manager;
@@ -349,7 +316,29 @@ TEST_F(LevelScreensDraw, tutorialPopupsStayOnTheScreenAndOffTheBoard)
             const Box popupBox = BoxOf("pop-up " + std::to_string(step), *popup);
             EXPECT_TRUE(Within(popupBox, onScreen));
             EXPECT_TRUE(Apart({popupBox, boardBox}));
-            Picture("tutorial_" + std::to_string(k) + "_" + std::to_string(step));
+            const std::vector<std::uint32_t> pixels =
+                Picture("tutorial_" + std::to_string(k) + "_" + std::to_string(step));
+            // The card is the text box of its frame: the opaque pixels of the
+            // top-left corner piece reach the screen as they are, and the
+            // ground under the OK button is the inside colour of that piece.
+            Image* corner = GetImage("frame_lt");
+            ASSERT_NE(corner, nullptr);
+            const int left = static_cast<int>(popup->GetX());
+            const int top = static_cast<int>(popup->GetY());
+            const auto screenAt = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; };
+            int opaque = 0;
+            for (int y = 0; y < corner->GetHeight(); ++y)
+                for (int x = 0; x < corner->GetWidth(); ++x) {
+                    const std::uint32_t piece = corner->GetPixel(x, y, 0);
+                    if ((piece >> 24) != 0xFF)
+                        continue;
+                    ++opaque;
+                    ASSERT_EQ(screenAt(left + x, top + y) & 0xFFFFFF, piece & 0xFFFFFF) << x << ", " << y;
+                }
+            EXPECT_GT(opaque, 0);
+            const std::uint32_t inside = corner->GetPixel(corner->GetWidth() - 1, corner->GetHeight() - 1, 0);
+            EXPECT_EQ(screenAt(left + popup->GetWidth() / 2, top + popup->GetHeight() - 30) & 0xFFFFFF,
+                      inside & 0xFFFFFF);
             ButtonWidget* ok = popup->OkButton();
             ASSERT_NE(ok, nullptr);
             ASSERT_FALSE(ok->IsDisabled());

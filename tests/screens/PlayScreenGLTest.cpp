@@ -2,25 +2,18 @@
 // each board size: revealed tiles show their picture, the held stroke's cells
 // are counted, and the notepad stands in the bottom-right corner. The frames are
 // written as PNG files (to TILVORA_SCREENSHOT_DIR when set) to be looked at.
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "files/Localization.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
-#include "puzzle/ArtReveal.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
 #include "puzzle/PuzzleCatalogue.h"
 #include "render/Assets.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "screens/PlayPuzzleMenu.h"
 #include "screens/ScreenFlow.h"
-#include "script/AnimationLibrary.h"
-#include "script/Constants.h"
 #include "script/MenuHost.h"
 #include "script/ScriptHost.h"
 #include "widgets/WidgetTestSupport.h"
@@ -43,42 +36,6 @@ public:
     void SaveProfiles() override {}
     void OpenLevelComplete(const PuzzleResult&, PlayArtGrid*, bool) override {}
     void OpenLevelFail(const PuzzleResult&) override {}
-};
-
-struct ShippedData {
-    ShippedData()
-    {
-        std::filesystem::current_path(std::filesystem::path(TILVORA_SOURCE_DIR) / "data");
-        audio = std::make_unique<GameAudio>(device, (std::filesystem::path(testing::TempDir()) / "play_gl_cache").string());
-        catalogueAudio = std::make_unique<CatalogueAudio>(*audio);
-        AssetServices services;
-        services.audio = catalogueAudio.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        Assets startup(true);
-        Assets game(false);
-        Fonts fonts;
-        fonts.Load();
-        Constants constants;
-        MyLocalization texts;
-        PuzzleStats puzzles;
-        GameStats grids;
-        SetStats sets;
-        GameArtSettings().tiles = GetImage("ArtTiles");
-        GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
-        AnimationStats library;
-        library.LoadAnimations();
-    }
-    ~ShippedData()
-    {
-        ClearAnimations();
-        DestroyFonts();
-        ReleaseFontImages();
-        ReleaseAllAssets();
-    }
-    NullAudioDevice device;
-    std::unique_ptr<GameAudio> audio;
-    std::unique_ptr<CatalogueAudio> catalogueAudio;
 };
 
 // The first puzzle of that size outside the introductory set.
@@ -107,7 +64,9 @@ TEST(PlayScreenGL, boardsOfEverySizeShowTilesTheStrokeAndTheHud)
     ASSERT_EQ(display.Init(std::move(gpu), info, true, false), GLInterface::RESULT_OK);
     const std::filesystem::path shots =
         std::getenv("TILVORA_SCREENSHOT_DIR") ? std::getenv("TILVORA_SCREENSHOT_DIR") : testing::TempDir();
-    ShippedData data;
+    std::filesystem::current_path(std::filesystem::path(TILVORA_SOURCE_DIR) / "data");
+    ShippedData data((std::filesystem::path(testing::TempDir()) / "play_gl_cache").string());
+    data.LoadAll();
     TextsHost host;
     SetScriptHost(&host);
 

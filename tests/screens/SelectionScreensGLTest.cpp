@@ -4,17 +4,12 @@
 // catch screens that draw nothing where their pieces belong.
 #include "ScreenTestSupport.h"
 
-#include "audio/CatalogueAudio.h"
-#include "audio/GameAudio.h"
+#include "app/GameData.h"
 #include "files/Localization.h"
 #include "platform/FileSystem.h"
 #include "platform/GpuDevice.h"
-#include "platform/NullAudioDevice.h"
-#include "puzzle/ArtReveal.h"
-#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/ImageFile.h"
-#include "render/ImageFont.h"
 #include "screens/LevelIntroMenu.h"
 #include "screens/LevelStatusMenu.h"
 #include "screens/MapMenu.h"
@@ -74,31 +69,14 @@ public:
         ready_ = ready_ && gpu && display_.Init(std::move(gpu), info, true, false) == GLInterface::RESULT_OK;
         if (!ready_)
             return;
-        audio_ = std::make_unique<GameAudio>(audioDevice_, std::filesystem::temp_directory_path().string() +
-                                                                "/tilvora-screens-gl");
-        catalogueAudio_ = std::make_unique<CatalogueAudio>(*audio_);
-        AssetServices services;
-        services.audio = catalogueAudio_.get();
-        SetAssetServices(std::move(services));
-        SetFontImageLoader([](const std::string& path, int) { return GetOrLoadImage(path, path); });
-        Assets startup(true);
-        Assets game(false);
-        Fonts fonts;
-        fonts.Load();
-        Constants constants;
-        MyLocalization texts;
-        GameCatalogue().Clear();
-        PuzzleStats puzzles;
-        GameStats grids;
-        SetStats sets;
-        GameArtSettings().tiles = GetImage("ArtTiles");
-        GameArtSettings().shades = std::max(1, GetConstantInt("shades"));
+        data_ = std::make_unique<ShippedData>(std::filesystem::temp_directory_path().string() +
+                                              "/tilvora-screens-gl");
+        data_->LoadTables();
+        data_->LoadPuzzles();
         SetScriptHost(&host_);
         SetMenuHost(&menuHost_);
         SetScreenFlow(&flow);
-        ClearAnimations();
-        AnimationStats library;
-        library.LoadAnimations();
+        data_->LoadLibrary();
         manager_.Resize(kWidth, kHeight);
         menuHost_.menuParent = &manager_;
         player = PlayerState::FromCatalogue(GameCatalogue());
@@ -111,11 +89,8 @@ public:
         SetScreenFlow(nullptr);
         SetMenuHost(nullptr);
         SetScriptHost(nullptr);
-        ClearAnimations();
         ForgetCurrentPlayer(&player);
-        GameArtSettings() = ArtSettings();
-        ReleaseAllAssets();
-        SetAssetServices({});
+        data_.reset();
     }
 
     bool Ready() const { return ready_; }
@@ -174,9 +149,7 @@ public:
 private:
     bool ready_ = false;
     GLInterface display_{kWidth, kHeight};
-    NullAudioDevice audioDevice_;
-    std::unique_ptr<GameAudio> audio_;
-    std::unique_ptr<CatalogueAudio> catalogueAudio_;
+    std::unique_ptr<ShippedData> data_;
     DataHost host_;
     TestApplication application_;
     WidgetManager manager_{&application_};
