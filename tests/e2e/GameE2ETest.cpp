@@ -338,10 +338,13 @@ TEST_F(GameE2E, aNewPlayerPlaysTheFirstTutorialPuzzleToItsEndAndQuitsThroughTheM
     ASSERT_TRUE(Pump([&] { return Current<MainMenu>() != nullptr && !PlayScreen(); }, 20000));
     ClickNamed("quit", [&] { return Current<MainMenu>(); });
     ASSERT_TRUE(Pump([&] { return Shown<ConfirmQuitMenu>() != nullptr; }, 10000));
+    const auto savedBefore = std::filesystem::last_write_time(dataFolder_ + "profiles.xml");
     ClickNamed("ok", [&] { return Shown<ConfirmQuitMenu>(); }, "15-confirm-quit");
     ASSERT_TRUE(Pump([&] { return app_->quitting; }, 10000));
     app_->FinishRun();
+    app_.reset();  // as the program's end does: the exit save
     EXPECT_TRUE(exitCodes_.empty());
+    EXPECT_GT(std::filesystem::last_write_time(dataFolder_ + "profiles.xml"), savedBefore) << "no save at exit";
 
     const std::string text = ReadDataFile("profiles.xml");
     EXPECT_NE(text.find("<profile name=\"Ada\">"), std::string::npos) << text;
@@ -444,13 +447,17 @@ TEST_F(GameE2E, aSavedPlayerFailsAPuzzleOfAMapSetRetriesItAndClosesTheWindow)
     EXPECT_FALSE(Shown<LevelFailMenu>());
     EXPECT_NE(ReadDataFile("settings.xml").find("in-progress=\"1\""), std::string::npos);
 
-    // The window manager's close button, in the middle of the puzzle.
+    // The window manager's close button, in the middle of the puzzle; the
+    // profiles are written again as the game ends.
+    const auto savedBefore = std::filesystem::last_write_time(dataFolder_ + "profiles.xml");
     const std::string window = WindowId();
     ASSERT_FALSE(window.empty());
     ASSERT_EQ(XSession::Run({std::string(TILVORA_BINARY_DIR) + "/tests/e2e/wm_close", window}), 0);
     ASSERT_TRUE(Pump([&] { return app_->quitting; }, 10000)) << "the close message was not taken";
     app_->FinishRun();
+    app_.reset();  // as the program's end does: the exit save
     EXPECT_TRUE(exitCodes_.empty());
+    EXPECT_GT(std::filesystem::last_write_time(dataFolder_ + "profiles.xml"), savedBefore) << "no save at exit";
 
     const std::string text = ReadDataFile("profiles.xml");
     EXPECT_NE(text.find("<profile name=\"Bo\">"), std::string::npos) << text;
