@@ -69,6 +69,11 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // A click that activates the window is a click in the game too.
+        // Without this, X11 drops a press read within 10 ms of the focus
+        // event, as happens to a click made while the game was starting:
+        // both wait in the queue and are read together.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         started_ = true;
         return true;
     }
@@ -98,7 +103,7 @@ public:
     {
         DestroyMainWindow();
         gl::RequestContextAttributes();
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        Uint32 flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
         if (options.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         windowThread_ = std::this_thread::get_id();
