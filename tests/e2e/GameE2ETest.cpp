@@ -11,6 +11,7 @@
 
 #include "app/LogoScreen.h"
 #include "app/OpeningScreens.h"
+#include "files/Parser.h"
 #include "puzzle/PlayRules.h"
 #include "puzzle/PlayTileGrid.h"
 #include "puzzle/PlayerState.h"
@@ -37,10 +38,62 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace tilvora::test {
 namespace {
+
+// The cells a tutorial script of the shipped data makes targets before it
+// first waits for strokes: its "reveal" and "mark" segments, in 1-based
+// columns and rows (x2 or y2 of 0 repeating x1 or y1), as 0-based cells.
+class FirstTutorialTargets : public Parser {
+public:
+    FirstTutorialTargets(const std::string& script, const std::string& path) : script_(script)
+    {
+        found = ParseFile(path);
+    }
+
+    void OnElementStart(const std::string& name) override
+    {
+        if (name == "animation") {
+            inside_ = GetAttribute("name") == script_;
+            return;
+        }
+        if (!inside_ || waited_)
+            return;
+        if (name == "do-tiles") {
+            waited_ = true;
+        } else if (name == "reveal" || name == "mark") {
+            const int x1 = GetAttributeInt("x1");
+            const int y1 = GetAttributeInt("y1");
+            const int x2 = GetAttributeInt("x2", 0) == 0 ? x1 : GetAttributeInt("x2");
+            const int y2 = GetAttributeInt("y2", 0) == 0 ? y1 : GetAttributeInt("y2");
+            const int dx = (x2 > x1) - (x2 < x1);
+            const int dy = (y2 > y1) - (y2 < y1);
+            for (int x = x1, y = y1;; x += dx, y += dy) {
+                cells.insert({x - 1, y - 1});
+                if (x == x2 && y == y2)
+                    break;
+            }
+        }
+    }
+
+    void OnElementEnd(const std::string& name) override
+    {
+        if (name == "animation")
+            inside_ = false;
+    }
+
+    bool found = false;
+    std::set<std::pair<int, int>> cells;
+
+private:
+    std::string script_;
+    bool inside_ = false;
+    bool waited_ = false;
+};
 
 class GameE2E : public GameWindowTest {
 protected:
@@ -59,7 +112,9 @@ protected:
     void PassTheOpening()
     {
         ASSERT_TRUE(Pump([&] { return Current<LogoScreen>() != nullptr; }, 20000));
-        Wait(800);
+        LogoScreen* logo = Current<LogoScreen>();
+        // The letters have come down (the logo ends by itself at 500 updates).
+        Pump([&] { return Current<LogoScreen>() != logo || logo->Updates() >= 320; }, 15000);
         Shot("01-logo");
         Menu* shown = app_->CurrentMenu();
         int splashes = 0;
@@ -162,6 +217,17 @@ protected:
             if (!targets.IsFreePlay() && targets.Remaining() > 0 && !board->Popup()) {
                 auto isTarget = [&](CellPos cell) { return targets.TargetAt(cell) != StrokeKind::none; };
                 if (!triedAStray) {
+                    // The targets are those the shipped script names.
+                    const FirstTutorialTargets data(board->ScriptName(), std::string(TILVORA_SOURCE_DIR) +
+                                                                             "/data/properties/anim_tutorial.xml");
+                    ASSERT_TRUE(data.found);
+                    std::set<std::pair<int, int>> shown;
+                    for (int y = 0; y < rules.Size(); ++y)
+                        for (int x = 0; x < rules.Size(); ++x)
+                            if (isTarget({x, y}))
+                                shown.insert({x, y});
+                    EXPECT_FALSE(shown.empty());
+                    EXPECT_EQ(shown, data.cells) << board->ScriptName();
                     // A tile of the picture that the tutorial does not ask for yet.
                     triedAStray = true;
                     const CellPos stray = FirstCell(rules, [&](CellPos cell) {
@@ -228,8 +294,9 @@ TEST_F(GameE2E, aNewPlayerPlaysTheFirstTutorialPuzzleToItsEndAndQuitsThroughTheM
 
     ASSERT_TRUE(Pump([&] { return Current<EnterNameMenu>() != nullptr; }, 10000));
     Wait(800);
-    Shot("04-enter-name");
+    Shot("04-name-entry");
     Xdo({"type", "--delay", "60", "Ada"});
+    Shot("04-name-typed");
     Xdo({"key", "Return"}, 500);
     ASSERT_TRUE(Pump([&] { return Current<MainMenu>() != nullptr; }, 15000));
     ASSERT_NE(CurrentPlayer(), nullptr);
