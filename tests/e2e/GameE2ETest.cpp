@@ -145,11 +145,12 @@ protected:
     }
 
     // Waits for a play screen of that puzzle whose board takes strokes.
-    PlayPuzzleMenu* WaitForPlay(int mode, int set, int puzzle, PlayPuzzleMenu* other = nullptr)
+    // (A screen that has ended never plays again: a retry is a new screen.)
+    PlayPuzzleMenu* WaitForPlay(int mode, int set, int puzzle)
     {
         auto ready = [&] {
             PlayPuzzleMenu* screen = PlayScreen();
-            return screen && screen != other && screen->Mode() == mode && screen->Set() == set &&
+            return screen && screen->Mode() == mode && screen->Set() == set &&
                    screen->Puzzle() == puzzle && screen->GetState() == PlayPuzzleMenu::Playing && screen->Board();
         };
         return Pump(ready, 60000) ? PlayScreen() : nullptr;
@@ -319,7 +320,7 @@ TEST_F(GameE2E, aNewPlayerPlaysTheFirstTutorialPuzzleToItsEndAndQuitsThroughTheM
 
     // Its OK leads on to the next tutorial puzzle; from there the menu
     // button goes back to the main menu after a confirmation.
-    PlayPuzzleMenu* next = WaitForPlay(0, 0, 1, screen);
+    PlayPuzzleMenu* next = WaitForPlay(0, 0, 1);
     ASSERT_NE(next, nullptr) << "the second tutorial puzzle did not open";
     auto* nextBoard = dynamic_cast<TutorialGrid*>(next->Board());
     ASSERT_NE(nextBoard, nullptr);
@@ -437,7 +438,7 @@ TEST_F(GameE2E, aSavedPlayerFailsAPuzzleOfAMapSetRetriesItAndClosesTheWindow)
 
     // Retry: the same puzzle again, fresh.
     ClickNamed("ok", [&] { return Shown<LevelFailMenu>(); }, "10-level-fail");
-    PlayPuzzleMenu* again = WaitForPlay(0, 1, 0, screen);
+    PlayPuzzleMenu* again = WaitForPlay(0, 1, 0);
     ASSERT_NE(again, nullptr) << "retry did not open the puzzle again";
     Wait(1000);
     Shot("11-retry");
