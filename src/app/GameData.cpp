@@ -32,6 +32,7 @@ void LoadPuzzleCatalogue(const std::function<void()>& step)
         if (step)
             step();
     };
+    GameCatalogue().Clear();
     PuzzleStats puzzles;
     advance();
     GameStats grids;
@@ -86,7 +87,6 @@ void ShippedData::LoadTables()
 
 void ShippedData::LoadPuzzles()
 {
-    GameCatalogue().Clear();
     LoadPuzzleCatalogue();
     LoadArtSettings();
 }

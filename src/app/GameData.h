@@ -19,8 +19,8 @@ class NullAudioDevice;
 // empty); fonts take their glyph sheets from the catalogue's images.
 void InstallAssetServices(CatalogueAudio* audio, std::function<void()> progressStep = {});
 
-// The puzzle, grid and set tables into GameCatalogue(); step (may be empty)
-// after each of the three.
+// The puzzle, grid and set tables read afresh into GameCatalogue(); step
+// (may be empty) after each of the three.
 void LoadPuzzleCatalogue(const std::function<void()>& step = {});
 
 // Every picture is drawn from one tile sheet in a number of shades: the
