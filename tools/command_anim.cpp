@@ -483,8 +483,14 @@ void AnimRun::screenshot(const std::string& path)
 }
 
 // Characters to the focused widget; "\n" (or a line feed) is the Enter key.
+// A menu host has the focus; the bare script object takes none, and a menu
+// that has gone leaves nothing to type into.
 void AnimRun::type(const std::string& text)
 {
+    if (!manager_->GetFocusWidget()) {
+        std::fprintf(stderr, "tilvora-tool anim: --type: no widget has the focus\n");
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool enter = text[i] == '\n' || (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n');
         if (enter) {

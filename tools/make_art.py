@@ -852,63 +852,6 @@ def front_assets():
     declare(g, "images/ui", "page_back_btn", caption_plate_sheet(160, 46, INK_SOFT), cols=STATE_COUNT)
 
 
-def splash_pictures():
-    """The two pictures shown after the company logo, at the data root (the
-    game fits each into the screen on white): the engine card and a card
-    that tells how the game is played."""
-    w, h = 760, 420
-
-    def card():
-        img = new(w, h, rgba(WHITE))
-        d = ImageDraw.Draw(img)
-        d.rounded_rectangle((20, 20, w - 21, h - 21), RADIUS * 2, outline=rgba(EDGE), width=3)
-        return img, d
-
-    # 1: a small mosaic of tiles over the engine's name and what it runs on
-    img, d = card()
-    colours = [TEAL, ACCENT, GOLD, TEAL_DARK, INK]
-    pattern = ["1101011", "1011101", "0110110"]
-    t = 26
-    x0 = (w - len(pattern[0]) * t) // 2
-    for r, row in enumerate(pattern):
-        for c, cell in enumerate(row):
-            x, y = x0 + c * t, 60 + r * t
-            if cell == "1":
-                paste(img, rounded(t - 4, t - 4, rgba(colours[(r + c) % len(colours)]), 5), x + 2, y + 2)
-            else:
-                d.rectangle((x + 9, y + 9, x + t - 10, y + t - 10), fill=rgba(mix(EDGE, WHITE, 0.4)))
-    draw_text_centered(img, "Tilvora Engine", font("sans_bold", 52), rgba(INK), w / 2, 222)
-    draw_text_centered(img, "a picture logic game by Brimko", font("lib_italic", 26), rgba(INK_SOFT), w / 2, 276)
-    draw_text_centered(img, "SDL2  -  OpenGL  -  FreeType  -  Ogg Vorbis", font("lib_sans", 20),
-                       rgba(INK_SOFT), w / 2, 340)
-    save(img, "splash.png")
-
-    # 2: a mouse with both buttons, and what each does
-    img, d = card()
-
-    def mouse(dr, s):
-        mx, my = 64, 110
-        dr.rounded_rectangle((mx * s, my * s, (mx + 120) * s, (my + 190) * s), 58 * s, fill=rgba(WHITE),
-                             outline=rgba(INK), width=int(4 * s))
-        dr.pieslice((mx * s, my * s, (mx + 120) * s, (my + 120) * s), 180, 270, fill=rgba(ACCENT))
-        dr.pieslice((mx * s, my * s, (mx + 120) * s, (my + 120) * s), 270, 360, fill=rgba(TEAL))
-        dr.rounded_rectangle((mx * s, my * s, (mx + 120) * s, (my + 190) * s), 58 * s, outline=rgba(INK),
-                             width=int(4 * s))
-        dr.line(((mx + 60) * s, my * s, (mx + 60) * s, (my + 60) * s), fill=rgba(INK), width=int(4 * s))
-        dr.line((mx * s, (my + 60) * s, (mx + 120) * s, (my + 60) * s), fill=rgba(INK), width=int(4 * s))
-    paste(img, shape(w, h, mouse), 0, 0)
-    draw_text_centered(img, "Best played with a mouse", font("sans_bold", 30), rgba(INK), 470, 96)
-    rows = [(ACCENT, "Left button:", "reveal tiles"), (TEAL, "Right button:", "mark empty cells"),
-            (INK_SOFT, "Drag:", "a whole line at once")]
-    for i, (colour, head, rest) in enumerate(rows):
-        y = 170 + i * 62
-        paste(img, rounded(22, 22, rgba(colour), 5), 250, y - 11)
-        d.text((290, y), head, font=font("lib_bold", 26), fill=rgba(INK), anchor="lm")
-        hw = d.textlength(head, font=font("lib_bold", 26))
-        d.text((290 + hw + 10, y), rest, font=font("lib_sans", 26), fill=rgba(INK_SOFT), anchor="lm")
-    save(img, "splash2.png")
-
-
 def tutorial_picture(kind):
     """A mouse with the button to press lit, and a stroke of cells showing
     what that button does: tiles for the reveal tool, crosses for marks."""
@@ -1510,7 +1453,6 @@ def main():
     hud_assets()
     menu_assets()
     front_assets()
-    splash_pictures()
     selection_assets(pictures)
     level_end_assets()
     write_assets_xml()

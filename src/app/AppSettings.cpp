@@ -29,10 +29,9 @@ void SorviAppBase::ReadSettings()
         cleanPreviousExit = !inProgress;
     }
     settingsLoaded = true;
-    if (!screenSaverMode) {
+    // Written back, in progress, by Init once the window is up.
+    if (!screenSaverMode)
         inProgress = true;
-        WriteSettings();
-    }
 }
 
 void SorviAppBase::OnElementStart(const std::string& name)

@@ -62,6 +62,11 @@ int SorviAppBase::InitDisplay(bool fullScreen, int x, int y)
     options.fullScreen = fullScreen;
     options.maximisable = maximiseBoxAllowed;
     options.waitForVSync = fullScreen || waitForVSync;
+    // The first window is mapped as it is made: setting up the display,
+    // the sound and the first screen's pictures then happen behind it
+    // instead of before anything appears. A window made again later is
+    // shown by whoever made it, once it is ready.
+    options.visible = !initialised && !quitting;
     if (!windowSystem_->CreateMainWindow(options))
         return GLInterface::RESULT_FAIL;
     DisplayInfo display;
@@ -104,7 +109,18 @@ void SorviAppBase::CreateMainWindow()
     if (!display_)
         display_ = std::make_unique<GLInterface>(width, height);
     BeforeDisplayInit();
-    int result = fullScreen ? InitDisplay(true, 0, 0) : InitDisplay(false, 64, 64);
+    int result = 0;
+    if (fullScreen) {
+        result = InitDisplay(true, 0, 0);
+    } else {
+        // Made where it will stay (the frame's size is known only once the
+        // window exists; PlaceNormalWindow corrects for it afterwards).
+        ScreenRect work;
+        WindowPoint corner{64, 64};
+        if (windowSystem_->GetWorkArea(work) || windowSystem_->GetScreenSize(work.width, work.height))
+            corner = PlaceWindow(work, width, height, preferredX, preferredY);
+        result = InitDisplay(false, corner.x, corner.y);
+    }
     if (result == GLInterface::RESULT_OK) {
         if (physicallyWindowed)
             PlaceNormalWindow();

@@ -218,9 +218,21 @@ void SorviAppBase::Init()
         windowed = false;
         windowedImpossible = true;
     }
+    const int mouseSpeedAsRead = mouseSpeed;
     CreateMainWindow();
     if (quitting)
         return;
+    // The settings go back marked in progress (a 1 at the next start means
+    // this run did not end in order), with the data version config.xml
+    // gave, once the window is up: synchronised writes before it would
+    // only keep it from appearing. The mouse speed stays as read; the one
+    // the window worked out is kept at exit.
+    if (!screenSaverMode) {
+        const int mouseSpeedInUse = mouseSpeed;
+        mouseSpeed = mouseSpeedAsRead;
+        WriteSettings();
+        mouseSpeed = mouseSpeedInUse;
+    }
     // Sound and music; without an output the game runs silently.
     AudioDevice* device = platform_.audioDevice;
     if (!device) {
@@ -246,16 +258,11 @@ void SorviAppBase::ReadConfiguration()
     ConfigFields config{dataFolder, windowTitle, dataVersion, dataVersionStored};
     ConfigStats reader(config);
     windowTitle = config.windowTitle;
-    if (config.dataVersion == dataVersion && config.hasStoredVersion == dataVersionStored)
-        return;
     // A new data version wiped the data folder, settings.xml with it, or a
-    // version was adopted because none was stored. The settings are written
-    // again at once with it: otherwise a run that does not end in order
-    // would leave no version behind.
+    // version was adopted because none was stored: Init writes the settings
+    // with it, so that a run that does not end in order leaves it behind.
     dataVersion = config.dataVersion;
     dataVersionStored = config.hasStoredVersion;
-    if (!screenSaverMode)
-        WriteSettings();
 }
 
 StreamMusicInterface* SorviAppBase::GetMusic() const
@@ -365,7 +372,9 @@ void SorviAppBase::Quit()
         WriteSettings();
 }
 
-void SorviAppBase::OnCrashRequested()
+// The undefined-behaviour checker would stop the program at this write
+// with its own report; the crash handler is what must see it.
+[[gnu::no_sanitize("undefined")]] void SorviAppBase::OnCrashRequested()
 {
     // A write through a null pointer the compiler cannot see coming, so it
     // stays a plain access violation.

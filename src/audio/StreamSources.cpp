@@ -117,16 +117,34 @@ private:
 
 // --- tracker modules ---
 
+// A module keeps only its file until it first plays: the player libopenmpt
+// makes of it holds over a megabyte of mixing state, and most loaded tracks
+// wait unplayed. The file is checked by making a player once at opening.
+openmpt_module* createModule(const std::vector<std::uint8_t>& bytes)
+{
+    int error = 0;
+    return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                              openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+}
+
 class ModuleStream : public FrameSource {
 public:
-    explicit ModuleStream(openmpt_module* module) : module_(module) {}
-    ~ModuleStream() override { openmpt_module_destroy(module_); }
+    ModuleStream(std::vector<std::uint8_t> bytes, int orderCount) : bytes_(std::move(bytes)), orderCount_(orderCount)
+    {
+    }
+    ~ModuleStream() override
+    {
+        if (module_)
+            openmpt_module_destroy(module_);
+    }
 
     int Channels() const override { return 2; }
     int SampleRate() const override { return 44100; }
 
     int Read(std::int16_t* out, int frames) override
     {
+        if (!player())
+            return 0;
         int done = 0;
         while (done < frames) {
             std::size_t got = openmpt_module_read_interleaved_stereo(
@@ -140,25 +158,33 @@ public:
 
     bool SeekFrame(std::int64_t frame) override
     {
+        if (!player())
+            return false;
         openmpt_module_set_position_seconds(module_, static_cast<double>(frame) / 44100.0);
         return true;
     }
 
     bool IsModule() const override { return true; }
-    int OrderCount() const override { return openmpt_module_get_num_orders(module_); }
+    int OrderCount() const override { return orderCount_; }
 
     bool SeekOrder(int order) override
     {
-        if (order < 0 || order >= openmpt_module_get_num_orders(module_))
+        if (order < 0 || order >= orderCount_ || !player())
             return false;
         openmpt_module_set_position_order_row(module_, order, 0);
         return true;
     }
 
-    void SetRepeat(bool loopForever) override { openmpt_module_set_repeat_count(module_, loopForever ? -1 : 0); }
+    void SetRepeat(bool loopForever) override
+    {
+        if (player())
+            openmpt_module_set_repeat_count(module_, loopForever ? -1 : 0);
+    }
 
     void SetAmplify(double amplify) override
     {
+        if (!player())
+            return;
         // 50 plays the module as written; the scale is linear, 100 doubles it.
         amplify = std::clamp(amplify, 0.0, 100.0);
         int millibel = amplify <= 0.0 ? -10000 : static_cast<int>(std::lround(2000.0 * std::log10(amplify / 50.0)));
@@ -166,7 +192,18 @@ public:
     }
 
 private:
-    openmpt_module* module_;
+    // Made on the first call that needs it (all of them come from the
+    // mixing thread once the track plays).
+    openmpt_module* player()
+    {
+        if (!module_)
+            module_ = createModule(bytes_);
+        return module_;
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    int orderCount_ = 0;
+    openmpt_module* module_ = nullptr;
 };
 
 // --- decoded sound in memory ---
@@ -216,13 +253,12 @@ std::unique_ptr<FrameSource> OpenModuleStream(const std::vector<std::uint8_t>& b
 {
     if (bytes.empty())
         return nullptr;
-    int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error,
-        nullptr, nullptr);
-    if (!module)
+    openmpt_module* check = createModule(bytes);
+    if (!check)
         return nullptr;
-    return std::make_unique<ModuleStream>(module);
+    const int orders = openmpt_module_get_num_orders(check);
+    openmpt_module_destroy(check);
+    return std::make_unique<ModuleStream>(bytes, orders);
 }
 
 std::unique_ptr<FrameSource> OpenSampleStream(std::shared_ptr<const SampleBuffer> sound)

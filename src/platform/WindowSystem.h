@@ -29,6 +29,7 @@ struct WindowOptions {
     bool fullScreen = false;
     bool maximisable = true;
     bool waitForVSync = false;  // presenting waits for the display
+    bool visible = false;       // mapped at once, before its display is set up
 };
 
 // Sizes of the decoration around the client area; 0 when unknown.

@@ -857,11 +857,9 @@ namespace {
 constexpr int kCacheSettleDraws = 30;
 }
 
-int DynamicWidget::liveCaches_ = 0;
-
 struct DynamicWidget::DrawingCache {
-    DrawingCache() { ++liveCaches_; }
-    ~DrawingCache() { --liveCaches_; }
+    DrawingCache() { AddSubtreeWatcher(); }
+    ~DrawingCache() { RemoveSubtreeWatcher(); }
     DrawingCache(const DrawingCache&) = delete;
     DrawingCache& operator=(const DrawingCache&) = delete;
 
@@ -895,17 +893,13 @@ int DynamicWidget::CacheSettleCount() const
     return cache_ ? cache_->settle : -1;
 }
 
-// A change anywhere inside a cached object (marking goes up the parent
-// chain) makes the cache settle again before it is refilled.
+// A change anywhere inside a cached object, of any widget class (marking
+// goes up the parent chain while a cache exists), makes the cache settle
+// again before it is refilled.
 void DynamicWidget::MarkDirty()
 {
-    if (liveCaches_ > 0) {
-        for (WidgetContainer* level = this; level; level = level->GetParent()) {
-            auto* cached = dynamic_cast<DynamicWidget*>(level);
-            if (cached && cached->cache_)
-                cached->cache_->settle = kCacheSettleDraws;
-        }
-    }
+    if (cache_)
+        cache_->settle = kCacheSettleDraws;
     PassiveWidget::MarkDirty();
 }
 

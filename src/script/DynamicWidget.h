@@ -307,7 +307,6 @@ private:
     std::map<std::string, PropertyBinding, std::less<>> handles_;
     struct DrawingCache;
     std::unique_ptr<DrawingCache> cache_;
-    static int liveCaches_;  // caches anywhere: marking looks for them only then
 };
 
 }  // namespace tilvora

@@ -8,9 +8,15 @@
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace tilvora {
+
+namespace {
+// Widgets anywhere that keep a picture of their subtree.
+std::atomic<int> subtreeWatchers{0};
+}  // namespace
 
 WidgetContainer::WidgetContainer() : iterationCursor(children.end()) {}
 
@@ -207,8 +213,24 @@ WidgetRect WidgetContainer::ParentToLocal(const WidgetRect& rect) const
     return result;
 }
 
+void WidgetContainer::AddSubtreeWatcher()
+{
+    subtreeWatchers.fetch_add(1, std::memory_order_relaxed);
+}
+
+void WidgetContainer::RemoveSubtreeWatcher()
+{
+    subtreeWatchers.fetch_sub(1, std::memory_order_relaxed);
+}
+
 void WidgetContainer::MarkDirty()
 {
+    // Through every ancestor (the manager is the last) while one of them
+    // may keep a picture of what lies below it.
+    if (parent && subtreeWatchers.load(std::memory_order_relaxed) > 0) {
+        parent->MarkDirty();
+        return;
+    }
     if (manager && manager != this)
         manager->MarkDirty();
 }

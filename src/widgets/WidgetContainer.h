@@ -92,6 +92,12 @@ public:
 
     WidgetManager* GetManager() const { return manager; }
     WidgetContainer* GetParent() const { return parent; }
+    // While some widget keeps a picture of its subtree (a drawing cache),
+    // marking passes up the whole parent chain so that it hears of every
+    // change below it; otherwise marking goes straight to the manager.
+    static void AddSubtreeWatcher();
+    static void RemoveSubtreeWatcher();
+
     // Sets the pause source of this container and every descendant.
     void SetPauseSource(PauseSource* source);
     PauseSource* GetPauseSource() const { return pauseSource; }

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 namespace tilvora::test {
 namespace {
 
@@ -313,6 +315,48 @@ TEST_F(AppStartupTest, altEnterTogglesFullScreen)
     Steps(5);
     EXPECT_EQ(windows_.createCount, 3);
     EXPECT_EQ(Widgets().lastKeyDown, vk::Return);
+}
+
+// The first window appears as it is made, already where it stays, and the
+// rest of start-up happens behind it; windows made again later (Alt+Enter)
+// are shown only once ready.
+TEST_F(AppStartupTest, theFirstWindowIsMappedWhereItStaysAsItIsMade)
+{
+    const struct {
+        FrameBorders borders;
+        int madeX, madeY;    // client corner asked for at creation (no frame known yet)
+        int finalX, finalY;  // after the frame is known
+    } cases[] = {
+        {{0, 0, 0, 0}, 128, static_cast<int>(256 * 0.382), 128, static_cast<int>(256 * 0.382)},
+        {{2, 20, 2, 2}, 128, static_cast<int>(256 * 0.382), 126 + 2, static_cast<int>(234 * 0.382) + 20},
+    };
+    for (const auto& c : cases) {
+        windows_.borders = c.borders;
+        windows_.createCount = 0;
+        std::remove(SettingsPath().c_str());  // the case before left full screen behind
+        MyGameApp& app = MakeApp();
+        app.startLoadingThread = false;
+        app.Init();
+        ASSERT_FALSE(app.quitting);
+        EXPECT_EQ(windows_.createCount, 1);
+        EXPECT_TRUE(windows_.lastOptions.visible);
+        EXPECT_TRUE(windows_.shown);  // before Start
+        EXPECT_EQ(windows_.lastOptions.x, c.madeX);
+        EXPECT_EQ(windows_.lastOptions.y, c.madeY);
+        EXPECT_EQ(windows_.windowX, c.finalX);
+        EXPECT_EQ(windows_.windowY, c.finalY);
+        // Written once the window is up: in progress, the mouse speed as read.
+        EXPECT_NE(ReadText(SettingsPath()).find("in-progress=\"1\""), std::string::npos);
+        EXPECT_NE(ReadText(SettingsPath()).find("mouse-speed=\"0\""), std::string::npos);
+
+        app.BeginRun();
+        windows_.Queue({WindowMessage::SysKeyDown, vk::Return, 0, 0});
+        Steps(5);
+        ASSERT_EQ(windows_.createCount, 2);
+        EXPECT_FALSE(windows_.lastOptions.visible);
+        EXPECT_TRUE(windows_.shown);
+        app.Quit();
+    }
 }
 
 TEST_F(AppStartupTest, aStoredPositionIsClampedInsideTheWorkArea)

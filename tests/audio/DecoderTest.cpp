@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace tilvora {
 namespace {
@@ -294,6 +298,36 @@ TEST(ModuleDecoder, generatedTrackerModule)
     module->SetRepeat(true);
     ASSERT_TRUE(module->SeekOrder(0));
     EXPECT_GT(ReadAll(*module, 300000).size() / 2, whole.size() / 2 * 2);  // loops on
+}
+
+// Heap bytes in use, small blocks and mapped ones alike.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST(ModuleDecoder, anOpenedModuleHoldsLittleMoreThanItsFileUntilItPlays)
+{
+    const std::vector<std::uint8_t> bytes = ReadBytes(FixturePath("tune.mod"));
+    ASSERT_FALSE(bytes.empty());
+    const std::size_t before = HeapInUse();
+    std::vector<std::unique_ptr<FrameSource>> modules;
+    for (int i = 0; i < 8; ++i) {
+        modules.push_back(OpenModuleStream(bytes));
+        ASSERT_TRUE(modules.back());
+    }
+    const std::size_t opened = HeapInUse();
+    std::vector<std::int16_t> block(2 * 1024);
+    EXPECT_EQ(modules[0]->OrderCount(), 2);
+    ASSERT_EQ(modules[0]->Read(block.data(), 1024), 1024);
+    const std::size_t playing = HeapInUse();
+    if (playing <= opened)
+        GTEST_SKIP() << "the allocator does not report its use here";
+    // A player costs far more than the file: eight waiting modules hold less
+    // than the one that played added.
+    EXPECT_LT(opened - before, playing - opened);
+    EXPECT_LT(opened - before, 8 * (bytes.size() + 4096));
 }
 
 TEST(ModuleDecoder, damagedModulesFail)

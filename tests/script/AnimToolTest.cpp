@@ -259,4 +259,40 @@ TEST_F(AnimTool, hostsTheScriptInEachMenuClassWithItsActionsAndItsRemoval)
     EXPECT_EQ(status, 2);
 }
 
+
+TEST_F(AnimTool, typingGoesToTheFocusedMenuAndPrintsOnlyTheScriptsEvents)
+{
+    const std::string library = R"x(
+        <animation name="main"><do action="start"/><pause time="4"/><do action="later"/><persist/></animation>
+        <animation name="closing"><pause time="2"/><do action="close"/></animation>
+        <animation name="popup_outro"><pause time="2"/></animation>)x";
+    struct Case {
+        const char* arguments;
+        const char* out;
+        bool reported;  // "no widget has the focus" on standard error
+    };
+    const Case cases[] = {
+        // A menu takes the focus: the characters and Enter reach it and add nothing to the events.
+        {"main --menu Menu --ticks 8 --type 2 'ab\\ncd' --type 2 'e f'", "0 action start\n3 action later\n3 persist\n", false},
+        {"main --menu DialogMenu --ticks 8 --type 0 x --type 8 '\\n'", "0 action start\n3 action later\n3 persist\n", false},
+        // The bare script object takes no focus: said on standard error, the run goes on.
+        {"main --ticks 8 --type 3 abc", "0 do start\n3 do later\n3 persist\n", true},
+        // Nothing is left to type into once the dialog has closed.
+        {"closing --menu DialogMenu --ticks 8 --type 6 abc", "1 action close\n1 finished\n2 complete\n2 removed\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = -1;
+        EXPECT_EQ(run(withOwnLibrary(library) + c.arguments, &status), c.out);
+        EXPECT_EQ(status, 0) << errors_;
+        EXPECT_EQ(errors_.find("--type: no widget has the focus") != std::string::npos, c.reported) << errors_;
+    }
+    // A tick that is not a count, or no text: the usage.
+    for (const char* bad : {"main --menu Menu --type soon abc", "main --menu Menu --type 1"}) {
+        int status = -1;
+        EXPECT_EQ(run(withOwnLibrary(library) + bad, &status), "") << bad;
+        EXPECT_EQ(status, 2) << bad;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Object commands whose result is pixels, drawn on a real OpenGL context and
 // read back: merging one object into another's picture (with and without
 // growing it) and the drawing cache, which must show what drawing the
-// object directly shows, also after something inside it moved.
+// object directly shows, also after something inside it moved, a plain
+// widget as well as a script object.
 #include "script/AnimatorTestSupport.h"
 
 #include "platform/GpuDevice.h"
@@ -11,10 +12,12 @@
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "script/DynamicWidget.h"
+#include "widgets/Widget.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +29,26 @@ namespace {
 constexpr std::uint32_t kBlack = 0xff000000u;
 constexpr std::uint32_t kRed = 0xffff0000u;
 constexpr std::uint32_t kBlue = 0xff0000ffu;
+constexpr std::uint32_t kGreen = 0xff00ff00u;
+
+// A plain widget (no script object): a filled square whose colour can change.
+class Patch : public Widget {
+public:
+    explicit Patch(const Color& colour) : colour_(colour) { Resize(0, 0, 3, 3); }
+    void Draw(Graphics& graphics) override
+    {
+        graphics.SetColor(colour_);
+        graphics.FillRect(0, 0, width, height);
+    }
+    void Paint(const Color& colour)
+    {
+        colour_ = colour;
+        MarkDirty();
+    }
+
+private:
+    Color colour_;
+};
 
 // The device comes first and goes last: every picture of the scripts lives on it.
 class GLBase {
@@ -178,6 +201,69 @@ TEST_F(ObjectPixelsTest, ACachedObjectShowsWhatDrawingItDirectlyShows)
     EXPECT_EQ(At(25, 24), kRed);
     EXPECT_EQ(At(22, 22), kBlue);
     same("refilled");
+}
+
+TEST_F(ObjectPixelsTest, ACachedObjectFollowsAPlainWidgetInsideIt)
+{
+    Library(R"(<animation name="main">
+        <add animation="group" x="20" y="20" id="g"/><add animation="group" x="60" y="20" id="direct"/>
+        <pause time="1"/><cache id="g" immediate="true"/><persist/></animation>
+        <animation name="group"><add image="blue" id="base"/><add image="red" x="4" y="4" id="dot"/><persist/>
+        </animation>)");
+    Start("main");
+    Ticks(2);
+    DynamicWidget* cached = Dynamic("g");
+    DynamicWidget* direct = Dynamic("direct");
+    ASSERT_TRUE(cached && direct);
+    ASSERT_TRUE(cached->HasDrawingCache());
+    const auto same = [&](const std::string& when) {
+        for (int y = 18; y < 32; ++y)
+            for (int x = 18; x < 32; ++x)
+                ASSERT_EQ(At(x, y), At(x + 40, y)) << when << " at " << x << "," << y;
+    };
+    // The plain widgets sit deeper than the group's own objects: inside "dot".
+    Patch* patches[2] = {};
+    DrawScreen();
+    ASSERT_EQ(cached->CacheSettleCount(), 0) << "filled at once";
+    for (int i = 0; i < 2; ++i) {
+        auto* scripts = dynamic_cast<Animator*>(i == 0 ? cached : direct);
+        ASSERT_NE(scripts, nullptr);
+        patches[i] = new Patch(Color(0, 255, 0));
+        patches[i]->Move(1, 1);
+        scripts->FindObjectByName("dot")->AddWidget(patches[i]);
+    }
+    EXPECT_EQ(cached->CacheSettleCount(), 30) << "adding a plain widget is a change inside";
+    DrawScreen();
+    EXPECT_EQ(At(25, 25), kGreen);
+    same("added");
+
+    struct Change {
+        const char* name;
+        std::function<void(Patch&)> apply;
+        int x, y;
+        std::uint32_t colour;  // at (x, y) afterwards
+    };
+    const Change changes[] = {
+        {"moved", [](Patch& p) { p.Move(2, 2); }, 28, 28, kGreen},
+        {"painted", [](Patch& p) { p.Paint(Color(0, 0, 0)); }, 26, 26, kBlack},
+        {"resized", [](Patch& p) { p.Resize(2, 2, 1, 1); }, 27, 27, kRed},
+        {"hidden", [](Patch& p) { p.SetVisible(false); }, 26, 26, kRed},
+    };
+    for (const Change& change : changes) {
+        for (int i = 0; i < 31; ++i)
+            DrawScreen();
+        ASSERT_EQ(cached->CacheSettleCount(), 0) << change.name;
+        for (Patch* patch : patches)
+            change.apply(*patch);
+        EXPECT_EQ(cached->CacheSettleCount(), 30) << change.name;
+        DrawScreen();
+        EXPECT_EQ(At(change.x, change.y), change.colour) << change.name;
+        same(change.name);
+        for (int i = 0; i < 31; ++i)
+            DrawScreen();
+        EXPECT_EQ(At(change.x, change.y), change.colour) << change.name << ", refilled";
+        same(std::string(change.name) + ", refilled");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "render/Assets.h"
 #include "render/Fonts.h"
 #include "render/Image.h"
+#include "render/SysFont.h"
 #include "script/ButtonWidget.h"
 #include "script/NumericalTextWidget.h"
 #include "script/TextLabel.h"
@@ -187,6 +188,55 @@ TEST_F(ObjectsTest, ButtonBindingsLaunchCallOrActOnPressOrRelease)
         probe->RemoveSelf();
         app.Flush();
     }
+}
+
+TEST_F(ObjectsTest, AButtonWithoutAnImageTakesTheCaptionWidthAndItsFontsHeight)
+{
+    // A taller font than f10 (16) to tell the heights apart.
+    struct TallFont : FixedWidthFont {
+        TallFont() : FixedWidthFont(12)
+        {
+            height = 30;
+            ascent = 24;
+        }
+    };
+    SetFont("tall", std::make_unique<TallFont>());
+    const SysFont system("Arial Unicode MS", 10, false, false, false);
+    struct Case {
+        const char* attributes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {R"(text="OK" font="f10")", 20, 16},
+        {R"(text="OK" font="tall")", 24, 30},
+        {R"(text="Caption" font="tall")", 84, 30},
+        // No font: the system font the caption is drawn in.
+        {R"(text="OK")", static_cast<int>(system.StringWidth("OK")), static_cast<int>(system.GetHeight())},
+        // An image keeps its own size whatever the font.
+        {R"(text="OK" font="tall" type="box")", 40, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Run(std::string(R"(<add-button id="b" lookup="false" )") + c.attributes + "/>");
+        auto* button = dynamic_cast<ButtonWidget*>(Object("b"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetWidth(), c.width);
+        EXPECT_EQ(button->GetHeight(), c.height);
+        manager.RemoveAllWidgets();
+        app.Flush();
+        layer = new test::ListeningLayer(log);
+        manager.AddWidget(layer);
+    }
+    EXPECT_GT(system.GetHeight(), 0) << "the system font resolves to a face";
+
+    // config-button with a new font lays the button out again.
+    Run(R"(<add-button id="b" text="OK" lookup="false" font="f10"/>)");
+    Library(R"(<animation name="more"><config-button id="b" font="tall"/><persist/></animation>)");
+    probe->PlayAnimation("more");
+    auto* button = dynamic_cast<ButtonWidget*>(Object("b"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetWidth(), 24);
+    EXPECT_EQ(button->GetHeight(), 30);
 }
 
 TEST_F(ObjectsTest, HoverAndLeaveScriptsQueueWithTheButtonName)

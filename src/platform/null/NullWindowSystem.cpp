@@ -24,7 +24,7 @@ bool NullWindowSystem::CreateMainWindow(const WindowOptions& options)
     windowX = options.x;
     windowY = options.y;
     hasWindow_ = true;
-    shown = false;
+    shown = options.visible;
     createCount += 1;
     return true;
 }

@@ -12,6 +12,12 @@
 
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 
 namespace tilvora {
 
@@ -50,6 +56,26 @@ int VirtualKeyFromSDL(SDL_Keycode key)
     return 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker of the address-sanitizer build looks at the heap when the
+// process ends, after the video subsystem has unloaded the OpenGL driver.
+// Blocks the driver still owned then look leaked, allocated from an unknown
+// module, and no suppression can name them. Kept loaded, the driver's own
+// data still reaches them (and tests/lsan.supp can name the driver).
+void KeepOpenGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            std::size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 class SDLWindowSystem final : public WindowSystem {
 public:
     ~SDLWindowSystem() override
@@ -69,6 +95,11 @@ public:
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // A click that activates the window is a click in the game too.
+        // Without this, X11 drops a press read within 10 ms of the focus
+        // event, as happens to a click made while the game was starting:
+        // both wait in the queue and are read together.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         started_ = true;
         return true;
     }
@@ -98,7 +129,7 @@ public:
     {
         DestroyMainWindow();
         gl::RequestContextAttributes();
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        Uint32 flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
         if (options.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         windowThread_ = std::this_thread::get_id();
@@ -117,6 +148,9 @@ public:
         // Not every driver can change the swap interval (Xvfb cannot); then
         // presenting simply does not wait.
         SDL_GL_SetSwapInterval(options.waitForVSync ? 1 : 0);
+#if defined(__SANITIZE_ADDRESS__)
+        KeepOpenGLDriverLoaded();
+#endif
         return true;
     }
 
