@@ -848,8 +848,8 @@ TEST_F(DeviceLayerTest, aBatchedSceneDrawsLikeTheSameSceneUnbatched)
     std::vector<std::uint32_t> redTexels(16 * 16), blueTexels(16 * 16);
     for (int i = 0; i < 16 * 16; ++i) {
         const int x = i % 16, y = i / 16;
-        redTexels[i] = argb(255, 200 + x * 3, y * 8, 40);
-        blueTexels[i] = argb(160 + y * 5, 10, x * 9, 220);
+        redTexels[i] = Argb(255, 200 + x * 3, y * 8, 40);
+        blueTexels[i] = Argb(160 + y * 5, 10, x * 9, 220);
     }
     ImageSurface* red = image(16, 16, redTexels, true);
     ImageSurface* blue = image(16, 16, blueTexels, true);
