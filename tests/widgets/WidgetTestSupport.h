@@ -70,15 +70,22 @@ private:
     std::string name_;
 };
 
-// The queueing application, set as the process-wide one while it lives.
+// The queueing application, the widget application while it lives. One
+// made inside another's life (a second stage in the same test) hands the
+// place back when it goes, so the widgets the first one removes later are
+// still deleted, not orphaned.
 class TestApplication : public QueuedWidgetApplication {
 public:
-    TestApplication() { SetWidgetApplication(this); }
+    TestApplication() : previous_(GetWidgetApplication()) { SetWidgetApplication(this); }
     ~TestApplication() override
     {
         Flush();
-        SetWidgetApplication(nullptr);
+        if (GetWidgetApplication() == this)
+            SetWidgetApplication(previous_);
     }
+
+private:
+    WidgetApplication* previous_;
 };
 
 // Entries of the log that start with a prefix, in order.
