@@ -238,8 +238,10 @@ bool SorviAppBase::DrawFrame()
         fpsFrames_ = 0;
         fpsTick_ = now;
     }
-    if (now - lastDrawTick > 999)
-        widgetManager_->MarkAllDirty();
+    // The draw buffer keeps the last frame for as long as the display
+    // lives, and an uncovered window shows it again (Paint): a screen at
+    // rest is not redrawn every second, which in software rendering alone
+    // costs a few per cent of a core. A rebuilt display marks everything.
     // The overlay is drawn over a fresh frame each time it is shown.
     if (frameRateOverlay)
         widgetManager_->MarkAllDirty();
@@ -247,10 +249,11 @@ bool SorviAppBase::DrawFrame()
     bool drewWidgets = widgetManager_->DrawScreen();
     if (drewWidgets)
         DrawFrameRateOverlay();
-    bool drew = drewWidgets || cursorChanged_;
+    bool drew = drewWidgets || cursorChanged_ || framePending_;
     drawingFrame_ = false;
 
     if (drew && now >= nextDrawTick) {
+        framePending_ = false;
         drawCount += 1;
         fpsFrames_ += 1;
         drawSkipped = false;
@@ -276,6 +279,7 @@ bool SorviAppBase::DrawFrame()
         }
         return true;
     }
+    framePending_ = drew;
     drawSkipped = true;
     hasNewUpdate = false;
     return false;
