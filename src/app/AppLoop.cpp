@@ -5,6 +5,7 @@
 #include "audio/GameAudio.h"
 #include "widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 #include "render/GLInterface.h"
@@ -30,6 +31,7 @@ private:
 };
 
 constexpr double kTimeBankCapMs = 200.0;
+constexpr std::int64_t kRestBeforeReturningMemoryMs = 2000;
 
 }  // namespace
 
@@ -254,6 +256,7 @@ bool SorviAppBase::DrawFrame()
 
     if (drew && now >= nextDrawTick) {
         framePending_ = false;
+        memoryReturnedAtRest_ = false;
         drawCount += 1;
         fpsFrames_ += 1;
         drawSkipped = false;
@@ -282,6 +285,12 @@ bool SorviAppBase::DrawFrame()
     framePending_ = drew;
     drawSkipped = true;
     hasNewUpdate = false;
+    // A screen at rest for two seconds hands back the memory that drawing
+    // it and getting there freed (decoded pictures, upload buffers), once.
+    if (!drew && !memoryReturnedAtRest_ && now - lastDrawTick >= kRestBeforeReturningMemoryMs) {
+        memoryReturnedAtRest_ = true;
+        ReturnFreedMemory();
+    }
     return false;
 }
 
