@@ -53,7 +53,9 @@ void MyGameApp::LoadResourcesInBackground()
 {
     GameApp::LoadResourcesInBackground();
     // The game's own files, one step each; the catalogue tables are
-    // read-only once this thread is done.
+    // read-only once this thread is done. They are read afresh: a second
+    // application in the same process must not find every set twice.
+    GameCatalogue().Clear();
     LoadPuzzleCatalogue([this]() { AdvanceLoadingStep(); });
     profiles_ = std::make_unique<ProfileManager>(GameCatalogue(), dataFolder, this);
     AdvanceLoadingStep();

@@ -372,7 +372,9 @@ void SorviAppBase::Quit()
         WriteSettings();
 }
 
-void SorviAppBase::OnCrashRequested()
+// The undefined-behaviour checker would stop the program at this write
+// with its own report; the crash handler is what must see it.
+[[gnu::no_sanitize("undefined")]] void SorviAppBase::OnCrashRequested()
 {
     // A write through a null pointer the compiler cannot see coming, so it
     // stays a plain access violation.

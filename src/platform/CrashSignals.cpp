@@ -247,7 +247,10 @@ void SendStack(int fd, std::uint64_t sp)
     std::size_t skipped = 0;
     while (copied < kStackCopyLimit && skipped < kGuardSkipLimit) {
         std::size_t size = static_cast<std::size_t>(kPageBytes - (at % kPageBytes));
-        ssize_t probed = ::write(gProbePipe[1], reinterpret_cast<const void*>(at), size);
+        // Straight to the kernel: it answers EFAULT for an unreadable page,
+        // and no checking wrapper of write() (the address sanitizer's) looks
+        // at the bytes, which are the stack's and may be poisoned.
+        ssize_t probed = ::syscall(SYS_write, gProbePipe[1], reinterpret_cast<const void*>(at), size);
         if (probed != static_cast<ssize_t>(size)) {
             if (copied > 0)
                 break;

@@ -162,6 +162,9 @@ void PlayPuzzleMenu::endIntro()
 
 Widget* PlayPuzzleMenu::hudWidget(Widget* widget)
 {
+    // The HUD's buttons (options, menu, tools) report their clicks here.
+    if (auto* button = dynamic_cast<ButtonWidget*>(widget); button && !button->buttonListener)
+        button->buttonListener = this;
     widget->SetVisible(false);
     AddWidget(widget);
     hud_.push_back(widget);

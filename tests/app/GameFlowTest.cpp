@@ -460,5 +460,30 @@ TEST_F(GameFlowTest, loadingPreparesThePictureTileSheetAndItsShades)
     GameArtSettings() = {};
 }
 
+// A second load in the same process (a second application object) reads
+// the catalogue afresh instead of adding every set and puzzle again.
+TEST_F(GameFlowTest, loadingAgainReadsTheCatalogueAfresh)
+{
+    WritePuzzleFiles(GameFolder());
+    WriteText(GameFolder() + "/properties/sets.xml",
+              "<sets><mode><set name=\"a\" x=\"10\" y=\"20\"/><set name=\"b\" x=\"30\" y=\"40\"/></mode>"
+              "<mode><set name=\"c\"/></mode></sets>\n");
+    MyGameApp& app = MakeApp();
+    app.Init();
+    app.BeginRun();
+    app.WaitForLoadingThread();
+    for (int load = 1; load <= 2; ++load) {
+        const PuzzleCatalogue& catalogue = GameCatalogue();
+        EXPECT_EQ(catalogue.GetSetCount(0), 2) << load;
+        EXPECT_EQ(catalogue.GetSetCount(1), 1) << load;
+        EXPECT_EQ(catalogue.puzzleSets[0].size(), 2u) << load;
+        EXPECT_EQ(catalogue.GetPuzzleCount(0, 1), 2) << load;
+        EXPECT_EQ(catalogue.GetPuzzleCount(1, 0), 1) << load;
+        if (load == 1)
+            app.LoadResourcesInBackground();
+    }
+    GameCatalogue().Clear();
+}
+
 }  // namespace
 }  // namespace tilvora::test

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -233,6 +234,25 @@ void ExpectReport(const CrashCase& c, const std::string& report)
     EXPECT_EQ(report.substr(report.size() - 4), "\r\n\r\n");
 }
 
+// What a sanitizer build cannot show, or "" when the case runs. The
+// sanitizers bring their own allocator: the guard, which forwards to the C
+// library's, cannot be preloaded beside it (the address sanitizer refuses to
+// start), and a write in front of a block is the address sanitizer's report,
+// not the C library's abort.
+std::string SanitizerTakesOver(const std::string& name, bool guarded)
+{
+#ifdef TILVORA_SANITIZER
+    if (guarded)
+        return std::string("the allocation guard cannot run beside the ") + TILVORA_SANITIZER + " sanitizer";
+    if (name == "heap")
+        return std::string("the ") + TILVORA_SANITIZER + " sanitizer's allocator has no C library heap to corrupt";
+#else
+    (void)name;
+    (void)guarded;
+#endif
+    return "";
+}
+
 std::string FirstLine(const std::string& text)
 {
     return text.substr(0, text.find_first_of("\r\n"));
@@ -250,9 +270,14 @@ std::pair<std::string, std::string> Threads(const std::string& report)
 TEST_F(CrashE2E, withoutADisplayEachCrashEndsByItsSignalAndWritesItsReport)
 {
     const std::string guard = std::string(TILVORA_BINARY_DIR) + "/tests/e2e/libcrash_allocation_guard.so";
+    std::vector<std::string> skipped;
     for (const CrashCase& c : Cases()) {
         for (bool guarded : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (guarded ? " with the allocation guard" : ""));
+            if (std::string reason = SanitizerTakesOver(c.name, guarded); !reason.empty()) {
+                skipped.push_back(std::string(c.name) + (guarded ? " (guarded)" : "") + ": " + reason);
+                continue;
+            }
             std::filesystem::remove(CrashFile());
             std::vector<std::string> command = c.command;
             command[0] = std::string(TILVORA_BINARY_DIR) + "/" + command[0];
@@ -277,6 +302,8 @@ TEST_F(CrashE2E, withoutADisplayEachCrashEndsByItsSignalAndWritesItsReport)
         }
     }
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/core"));
+    for (const std::string& line : skipped)
+        std::cout << "not run in this build: " << line << "\n";
 }
 
 TEST_F(CrashE2E, aFaultInsideTheHandlerEndsTheProcessAndTheReporterFinishes)
@@ -299,6 +326,8 @@ TEST_F(CrashE2E, aFaultInsideTheHandlerEndsTheProcessAndTheReporterFinishes)
 TEST_F(CrashE2E, theAllocationGuardStopsAnAllocationOnTheSignalStack)
 {
     // Without this the guarded runs above could pass with a guard that sees nothing.
+    if (std::string reason = SanitizerTakesOver("alloc", true); !reason.empty())
+        GTEST_SKIP() << reason;
     std::string probe = std::string(TILVORA_BINARY_DIR) + "/tests/e2e/crash_probe";
     std::string guard = std::string(TILVORA_BINARY_DIR) + "/tests/e2e/libcrash_allocation_guard.so";
     pid_t pid = Launch({probe, "alloc"}, Environment({{"LD_PRELOAD", guard}}));

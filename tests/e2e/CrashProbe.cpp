@@ -26,7 +26,9 @@ namespace {
 volatile int gZero = 0;
 volatile bool gKeepGoing = true;
 
-[[gnu::noinline]] int DivideByZero(int value)
+// The faults below are deliberate: in a build with the undefined-behaviour
+// checker they must still reach the crash handler as real signals.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] int DivideByZero(int value)
 {
     return value / gZero;
 }
@@ -50,7 +52,7 @@ volatile bool gKeepGoing = true;
     asm volatile("" ::: "memory");  // keeps this frame: no tail call to free
 }
 
-void FaultingHook()
+[[gnu::no_sanitize("undefined")]] void FaultingHook()
 {
     volatile std::uintptr_t address = 0;
     *reinterpret_cast<volatile int*>(address) = 2;
@@ -91,7 +93,7 @@ public:
         FaultWhileLoading();
     }
 
-    [[gnu::noinline]] void FaultWhileLoading()
+    [[gnu::noinline, gnu::no_sanitize("undefined")]] void FaultWhileLoading()
     {
         volatile std::uintptr_t address = 0;
         *reinterpret_cast<volatile int*>(address) = 1;

@@ -13,6 +13,7 @@
 #include "platform/WindowSystem.h"
 #include "puzzle/PlayTileGrid.h"
 #include "script/DynamicWidget.h"
+#include "script/Menu.h"
 #include "script/MenuHost.h"
 #include "widgets/WidgetManager.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace tilvora::test {
@@ -210,10 +212,11 @@ protected:
         Stroke(a.x, a.y, b.x, b.y, button);
     }
 
-    // The visible, enabled script object of that id on the screen, or none.
-    DynamicWidget* Named(const std::string& name)
+    // The visible, enabled script object of that id on the screen (or in
+    // `within` when given), or none.
+    DynamicWidget* Named(const std::string& name, const WidgetContainer* within = nullptr)
     {
-        std::vector<const WidgetContainer*> pending = {app_->GetWidgetManager()};
+        std::vector<const WidgetContainer*> pending = {within ? within : app_->GetWidgetManager()};
         while (!pending.empty()) {
             const WidgetContainer* container = pending.back();
             pending.pop_back();
@@ -227,26 +230,96 @@ protected:
         return nullptr;
     }
 
-    // Waits for the named object to come and settle (its entrance played:
-    // it stays in one place for a while), then clicks it.
-    void ClickNamed(const std::string& name, int limitMs = 15000)
+    // Waits for the widget find() answers to come and settle (its entrance
+    // played: it stays enabled in one place for a while), then clicks it;
+    // with a picture of the screen just before when `shot` names one.
+    void ClickWhenSettled(const std::function<Widget*()>& find, const std::string& what,
+                          const std::string& shot = std::string(), int limitMs = 15000)
     {
         WidgetRect last{-1.0f, -1.0f, 0.0f, 0.0f};
         auto still = std::chrono::steady_clock::now();
         const bool settled = Pump([&] {
-            DynamicWidget* widget = Named(name);
-            if (!widget)
-                return false;
-            const WidgetRect at = widget->LocalToScreen(0.0f, 0.0f);
+            Widget* widget = find();
             const auto now = std::chrono::steady_clock::now();
+            if (!widget || widget->IsDisabled() || !widget->IsVisible()) {
+                last = {-1.0f, -1.0f, 0.0f, 0.0f};
+                still = now;
+                return false;
+            }
+            const WidgetRect at = widget->LocalToScreen(0.0f, 0.0f);
             if (at.x != last.x || at.y != last.y) {
                 last = at;
                 still = now;
             }
             return now - still > std::chrono::milliseconds(600);
         }, limitMs);
-        ASSERT_TRUE(settled) << name << " did not come to rest";
-        ClickWidget(*Named(name));
+        ASSERT_TRUE(settled) << what << " did not come to rest";
+        if (!shot.empty()) {
+            Shot(shot);
+            ASSERT_NE(find(), nullptr) << what << " went";
+        }
+        ClickWidget(*find());
+    }
+
+    // Clicks the widget find() answers once it has settled and waits for
+    // the screen to react; when it does not, says what lies under the click.
+    void ClickAndExpect(const std::function<Widget*()>& find, const std::function<bool()>& reacted,
+                        const std::string& what, const std::string& shot = std::string())
+    {
+        ClickWhenSettled(find, what, shot);
+        if (HasFatalFailure() || Pump(reacted, 10000))
+            return;
+        FAIL() << what << " was clicked without effect; under the pointer:" << WidgetsUnder(find())
+               << "\nshown menus: " << ShownMenuNames();
+    }
+
+    // The visible widgets under the middle of a widget, parents before
+    // their children, for messages.
+    std::string WidgetsUnder(const Widget* widget)
+    {
+        if (!widget)
+            return " (the widget went)";
+        const WidgetRect at = widget->LocalToScreen(static_cast<float>(widget->GetWidth()) / 2.0f,
+                                                    static_cast<float>(widget->GetHeight()) / 2.0f);
+        std::string lines;
+        std::vector<std::pair<const WidgetContainer*, int>> pending = {{app_->GetWidgetManager(), 0}};
+        while (!pending.empty()) {
+            const auto [container, depth] = pending.back();
+            pending.pop_back();
+            for (Widget* child : container->GetChildren()) {
+                const WidgetRect local = child->ScreenToLocal(at.x, at.y);
+                if (!child->IsVisible() || local.x < 0 || local.y < 0 || local.x >= child->GetWidth() ||
+                    local.y >= child->GetHeight())
+                    continue;
+                lines += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + typeid(*child).name() +
+                         (child->IsDisabled() ? " disabled" : "") + (child->mouseVisible ? "" : " (no mouse)") +
+                         (child == widget ? " <- the one clicked" : "");
+                pending.push_back({child, depth + 1});
+            }
+        }
+        return lines;
+    }
+
+    // The classes of the shown menus, back to front, for messages.
+    static std::string ShownMenuNames()
+    {
+        std::string names;
+        for (Menu* menu : CurrentMenuHost().ShownMenus())
+            names += std::string(typeid(*menu).name()) + (menu->IsRemoveRequested() ? " (going) " : " ");
+        return names;
+    }
+
+    // The script object of that id (in the menu within() answers when
+    // given), clicked once it has settled.
+    void ClickNamed(const std::string& name, const std::function<const WidgetContainer*()>& within = {},
+                    const std::string& shot = std::string())
+    {
+        ClickWhenSettled([&]() -> Widget* {
+            const WidgetContainer* scope = within ? within() : nullptr;
+            if (within && !scope)
+                return nullptr;
+            return Named(name, scope);
+        }, name, shot);
     }
 
     // A picture of the screen as it is, as <name>.png in the test's output

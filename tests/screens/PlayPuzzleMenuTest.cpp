@@ -446,6 +446,37 @@ TEST(PlayPuzzleMenu, OptionsAndMenuButtonsOpenTheirDialogs)
     }
 }
 
+// The HUD's buttons clicked with the pointer, as a player does, reach the
+// screen: the options and the menu open.
+TEST(PlayPuzzleMenu, HudButtonsClickedWithThePointerReachTheScreen)
+{
+    PlayScreenFixture f;
+    f.Open(0, 1, 0);
+    ASSERT_EQ(f.screen->GetState(), PlayPuzzleMenu::Playing);
+    // Without the catalogue's pictures and constants the buttons have no
+    // size and lie on one another: each gets a place of its own.
+    float place = 0.0f;
+    auto click = [&f, &place](Widget* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsVisible());
+        place += 40.0f;
+        button->Resize(place, 500.0f, 16, 8);
+        const WidgetRect at = button->LocalToScreen(static_cast<float>(button->GetWidth()) / 2.0f,
+                                                    static_cast<float>(button->GetHeight()) / 2.0f);
+        const int x = static_cast<int>(at.x);
+        const int y = static_cast<int>(at.y);
+        PointerState* pointer = f.manager.GetMousePointer(x, y);
+        ASSERT_NE(pointer, nullptr);
+        f.manager.MouseMove(pointer, x, y);
+        f.manager.MouseDown(pointer, 1, x, y);
+        f.manager.MouseUp(pointer, x, y, 1);
+        f.Ticks(1);
+    };
+    click(f.screen->OptionsButton());
+    click(f.screen->MenuButton());
+    EXPECT_EQ(f.flow.calls, (std::vector<std::string>{"options playing 0 1", "confirm puzzle select 0 1 over"}));
+}
+
 TEST(PlayPuzzleMenu, DeveloperCodeSolvesThePuzzleOnlyWhilePlaying)
 {
     PlayScreenFixture f;
