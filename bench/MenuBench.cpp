@@ -1,13 +1,18 @@
-// A busy menu: 40 buttons (objects the menu's script binds hover scripts
-// to) and 200 script objects each running a script, updated and drawn on
-// the null device, once still and once with the mouse moving from button to
-// button. Goals: update + draw at most 1 ms of CPU per frame, and no heap
-// allocation per update while hovering (counted by replacing the global
-// operator new; "allocs/update" reports it).
+// A busy menu: 40 buttons (the game's buttons, made by the menu's script
+// with add-button: a picture, a caption in a system font, state scripts, and
+// hover and leave scripts bound to them) and 200 script objects each running
+// a script, updated and drawn on the null device, once still and once with
+// the mouse moving from button to button. Goals: update + draw at most 1 ms
+// of CPU per frame, and no heap allocation per update while hovering
+// (counted by replacing the global operator new; "allocs/update" reports it).
 #include "platform/null/NullGpuDevice.h"
+#include "render/Assets.h"
+#include "render/Fonts.h"
 #include "render/GLInterface.h"
 #include "render/Image.h"
+#include "render/SysFont.h"
 #include "script/AnimationLibrary.h"
+#include "script/ButtonWidget.h"
 #include "script/DynamicWidget.h"
 #include "script/Menu.h"
 #include "script/MenuHost.h"
@@ -49,18 +54,27 @@ std::unique_ptr<ImageSurface> solidImage(int width, int height, std::uint32_t ar
     return image;
 }
 
-// Objects wander and pulse; buttons light up while the mouse is over them.
+// The menu's script makes the buttons; objects count and pulse; buttons
+// grow while the mouse is over them (their state scripts) and their bound
+// hover and leave scripts set a variable.
 void readLibrary()
 {
     ClearAnimations();
+    std::string menu = R"x(<animation name="menu">)x";
+    for (int i = 0; i < kButtons; ++i)
+        menu += "<add-button id=\"button" + std::to_string(i) + "\" type=\"bench_button\" text=\"Button " +
+                std::to_string(i) + "\" lookup=\"false\" font=\"bench\" x=\"" + std::to_string(20 + (i % 8) * 120) +
+                "\" y=\"" + std::to_string(40 + (i / 8) * 60) + "\" hover=\"hover\" leave=\"leave\" action=\"go\"/>";
+    menu += "<persist/></animation>";
     AnimationStats reader;
     reader.LoadBuffer(R"x(<animations>
         <animation name="object"><define t="0"/>
           <loop><assign name="literal(t)" value="t+1"/><pause time="1"/></loop></animation>
         <animation name="hover"><define lit="1"/></animation>
         <animation name="leave"><define lit="0"/></animation>
-        <animation name="menu"><persist/></animation>
-      </animations>)x",
+        <animation name="button_hover"><set property="scale_x, scale_y" value="1.05"/></animation>
+        <animation name="button_leave"><set property="scale_x, scale_y" value="1"/></animation>)x" +
+                          menu + "</animations>",
                       "bench.xml");
 }
 
@@ -76,20 +90,17 @@ public:
         manager.Resize(1024, 768);
         manager.SetScreenImage(display.GetDrawBuffer());
         host.menuParent = &manager;
-        buttonImage = solidImage(80, 24, 0xFF3060A0);
         objectImage = solidImage(16, 16, 0xFFE0A040);
+        AssetServices services;
+        services.loadImage = [](const ImageDecl& decl) {
+            auto image = solidImage(100, 30, 0xFF3060A0);
+            image->name = decl.name;
+            return image;
+        };
+        SetAssetServices(std::move(services));
+        Assets catalogue(false, R"(<assets><game><image path="i" name="bench_button"/></game></assets>)", "bench");
+        SetFont("bench", std::make_unique<SysFont>("Arial Unicode MS", 10.0f, false, false, false));
         menu = new InterpreterMenu("menu");
-        for (int i = 0; i < kButtons; ++i) {
-            auto* button = new DynamicWidget(static_cast<float>(20 + (i % 8) * 120), static_cast<float>(40 + (i / 8) * 60),
-                                             buttonImage.get());
-            button->mouseVisible = true;
-            menu->AddObject(button, "button" + std::to_string(i));
-            ButtonBinding& binding = menu->buttons[button->GetId()];
-            binding.button = button;
-            binding.hoverScript = "hover";
-            binding.leaveScript = "leave";
-            buttons.push_back(button);
-        }
         for (int i = 0; i < kObjects; ++i) {
             auto* object = new AnimationWidget("object", static_cast<float>((i * 37) % 1000),
                                                static_cast<float>(400 + (i * 13) % 360), false);
@@ -98,6 +109,10 @@ public:
         }
         host.ShowMenu(menu);
         pointer = manager.GetMousePointer(1, 1);
+        frame();  // the menu's script makes the buttons
+        for (int i = 0; i < kButtons; ++i)
+            if (auto* button = dynamic_cast<ButtonWidget*>(menu->FindObjectByName("button" + std::to_string(i))))
+                buttons.push_back(button);
     }
     ~Scene()
     {
@@ -107,6 +122,9 @@ public:
         SetMenuHost(nullptr);
         SetWidgetApplication(nullptr);
         ClearAnimations();
+        DestroyFonts();
+        ReleaseAllAssets();
+        SetAssetServices({});
     }
 
     void frame()
@@ -119,7 +137,7 @@ public:
     // The mouse moves onto the next button (entering it, leaving the last).
     void hoverNext()
     {
-        const DynamicWidget* button = buttons[static_cast<std::size_t>(next++ % kButtons)];
+        const ButtonWidget* button = buttons[static_cast<std::size_t>(next++ % buttons.size())];
         manager.MouseMove(pointer, static_cast<int>(button->GetX()) + 10, static_cast<int>(button->GetY()) + 10);
     }
 
@@ -127,10 +145,9 @@ public:
     MenuHost host;
     GLInterface display;
     WidgetManager manager;
-    std::unique_ptr<ImageSurface> buttonImage;
     std::unique_ptr<ImageSurface> objectImage;
     Menu* menu = nullptr;
-    std::vector<DynamicWidget*> buttons;
+    std::vector<ButtonWidget*> buttons;
     PointerState* pointer = nullptr;
     int next = 0;
 };
@@ -138,6 +155,10 @@ public:
 void BM_MenuUpdateAndDraw(benchmark::State& state)
 {
     Scene scene;
+    if (scene.buttons.size() != kButtons) {
+        state.SkipWithError("the menu's script did not make its buttons");
+        return;
+    }
     for (int i = 0; i < 3; ++i)
         scene.frame();
     for (auto _ : state)
@@ -148,6 +169,10 @@ BENCHMARK(BM_MenuUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 void BM_MenuHoverUpdateAndDraw(benchmark::State& state)
 {
     Scene scene;
+    if (scene.buttons.size() != kButtons) {
+        state.SkipWithError("the menu's script did not make its buttons");
+        return;
+    }
     // One round over every button first: whatever is made once is made.
     for (int i = 0; i < 2 * kButtons; ++i) {
         scene.hoverNext();

@@ -94,13 +94,13 @@ void ButtonWidget::PlayStateScript(const std::string& event)
 {
     if (typeName_.empty())
         return;
-    std::string name = typeName_ + "_" + event;
-    if (!HasAnimation(name)) {
-        name = "button_" + event;
-        if (!HasAnimation(name))
-            return;
-    }
-    PlayOrQueue(name);
+    auto names = stateScriptNames_.find(event);
+    if (names == stateScriptNames_.end())
+        names = stateScriptNames_.emplace(event, StateScriptNames{typeName_ + "_" + event, "button_" + event}).first;
+    if (HasAnimation(names->second.own))
+        PlayOrQueue(names->second.own);
+    else if (HasAnimation(names->second.generic))
+        PlayOrQueue(names->second.generic);
 }
 
 void ButtonWidget::chooseState()

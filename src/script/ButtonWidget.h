@@ -7,6 +7,7 @@
 
 #include "script/AnimationWidget.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,14 @@ private:
     std::unique_ptr<Font> systemFont_;
     std::string typeName_;
     int stateIndex_ = Normal;
+    // The two names each event's state script is looked up by (the type's
+    // own, then the generic one), made once per event: hovering allocates
+    // nothing. A map, so that a name stays put while its script runs.
+    struct StateScriptNames {
+        std::string own;
+        std::string generic;
+    };
+    std::map<std::string, StateScriptNames, std::less<>> stateScriptNames_;
 };
 
 // A bare image button: draws one cel of its image, no caption, no click sound.

@@ -217,7 +217,17 @@ Widget* WidgetManager::hitTest(WidgetContainer& container, float atX, float atY,
 {
     ModalFlags saved = flags;
     flags.Modify(container.flagsAdd, container.flagsRemove);
-    std::vector<Widget*> snapshot(container.children.begin(), container.children.end());
+    // A copy of the children per depth (references into the deque stay
+    // valid while deeper levels are added).
+    if (hitDepth_ == hitSnapshots_.size())
+        hitSnapshots_.emplace_back();
+    std::vector<Widget*>& snapshot = hitSnapshots_[hitDepth_];
+    snapshot.assign(container.children.begin(), container.children.end());
+    struct Level {
+        std::size_t& depth;
+        explicit Level(std::size_t& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(hitDepth_);
     Widget* answer = nullptr;
     for (auto it = snapshot.rbegin(); it != snapshot.rend() && !found; ++it) {
         Widget* child = *it;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -171,6 +172,10 @@ private:
     bool mapped_ = false;
     int addDepth_ = 0;
     bool recomputePending_ = false;
+    // The children lists the search for the widget under the mouse walks,
+    // one per depth, kept so that moving the mouse allocates nothing.
+    std::deque<std::vector<Widget*>> hitSnapshots_;
+    std::size_t hitDepth_ = 0;
 };
 
 }  // namespace tilvora

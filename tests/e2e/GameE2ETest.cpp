@@ -145,11 +145,12 @@ protected:
     }
 
     // Waits for a play screen of that puzzle whose board takes strokes.
-    PlayPuzzleMenu* WaitForPlay(int mode, int set, int puzzle, PlayPuzzleMenu* other = nullptr)
+    // (A screen that has ended never plays again: a retry is a new screen.)
+    PlayPuzzleMenu* WaitForPlay(int mode, int set, int puzzle)
     {
         auto ready = [&] {
             PlayPuzzleMenu* screen = PlayScreen();
-            return screen && screen != other && screen->Mode() == mode && screen->Set() == set &&
+            return screen && screen->Mode() == mode && screen->Set() == set &&
                    screen->Puzzle() == puzzle && screen->GetState() == PlayPuzzleMenu::Playing && screen->Board();
         };
         return Pump(ready, 60000) ? PlayScreen() : nullptr;
@@ -319,7 +320,7 @@ TEST_F(GameE2E, aNewPlayerPlaysTheFirstTutorialPuzzleToItsEndAndQuitsThroughTheM
 
     // Its OK leads on to the next tutorial puzzle; from there the menu
     // button goes back to the main menu after a confirmation.
-    PlayPuzzleMenu* next = WaitForPlay(0, 0, 1, screen);
+    PlayPuzzleMenu* next = WaitForPlay(0, 0, 1);
     ASSERT_NE(next, nullptr) << "the second tutorial puzzle did not open";
     auto* nextBoard = dynamic_cast<TutorialGrid*>(next->Board());
     ASSERT_NE(nextBoard, nullptr);
@@ -338,10 +339,13 @@ TEST_F(GameE2E, aNewPlayerPlaysTheFirstTutorialPuzzleToItsEndAndQuitsThroughTheM
     ASSERT_TRUE(Pump([&] { return Current<MainMenu>() != nullptr && !PlayScreen(); }, 20000));
     ClickNamed("quit", [&] { return Current<MainMenu>(); });
     ASSERT_TRUE(Pump([&] { return Shown<ConfirmQuitMenu>() != nullptr; }, 10000));
+    const auto savedBefore = std::filesystem::last_write_time(dataFolder_ + "profiles.xml");
     ClickNamed("ok", [&] { return Shown<ConfirmQuitMenu>(); }, "15-confirm-quit");
     ASSERT_TRUE(Pump([&] { return app_->quitting; }, 10000));
     app_->FinishRun();
+    app_.reset();  // as the program's end does: the exit save
     EXPECT_TRUE(exitCodes_.empty());
+    EXPECT_GT(std::filesystem::last_write_time(dataFolder_ + "profiles.xml"), savedBefore) << "no save at exit";
 
     const std::string text = ReadDataFile("profiles.xml");
     EXPECT_NE(text.find("<profile name=\"Ada\">"), std::string::npos) << text;
@@ -434,7 +438,7 @@ TEST_F(GameE2E, aSavedPlayerFailsAPuzzleOfAMapSetRetriesItAndClosesTheWindow)
 
     // Retry: the same puzzle again, fresh.
     ClickNamed("ok", [&] { return Shown<LevelFailMenu>(); }, "10-level-fail");
-    PlayPuzzleMenu* again = WaitForPlay(0, 1, 0, screen);
+    PlayPuzzleMenu* again = WaitForPlay(0, 1, 0);
     ASSERT_NE(again, nullptr) << "retry did not open the puzzle again";
     Wait(1000);
     Shot("11-retry");
@@ -444,13 +448,17 @@ TEST_F(GameE2E, aSavedPlayerFailsAPuzzleOfAMapSetRetriesItAndClosesTheWindow)
     EXPECT_FALSE(Shown<LevelFailMenu>());
     EXPECT_NE(ReadDataFile("settings.xml").find("in-progress=\"1\""), std::string::npos);
 
-    // The window manager's close button, in the middle of the puzzle.
+    // The window manager's close button, in the middle of the puzzle; the
+    // profiles are written again as the game ends.
+    const auto savedBefore = std::filesystem::last_write_time(dataFolder_ + "profiles.xml");
     const std::string window = WindowId();
     ASSERT_FALSE(window.empty());
     ASSERT_EQ(XSession::Run({std::string(TILVORA_BINARY_DIR) + "/tests/e2e/wm_close", window}), 0);
     ASSERT_TRUE(Pump([&] { return app_->quitting; }, 10000)) << "the close message was not taken";
     app_->FinishRun();
+    app_.reset();  // as the program's end does: the exit save
     EXPECT_TRUE(exitCodes_.empty());
+    EXPECT_GT(std::filesystem::last_write_time(dataFolder_ + "profiles.xml"), savedBefore) << "no save at exit";
 
     const std::string text = ReadDataFile("profiles.xml");
     EXPECT_NE(text.find("<profile name=\"Bo\">"), std::string::npos) << text;
