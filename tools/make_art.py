@@ -34,8 +34,32 @@ LAYOUT = load_layout()
 # Declarations collected while drawing: (group, folder, name, cols, rows, ext)
 DECLS = []
 
+# The pictures of the busy play screen (the cells, their highlights and clue
+# numbers, the HUD, the trails, the two buttons) share one texture: they are
+# packed into one atlas, and each stays known by its own name as a piece.
+ATLAS_FOLDER, ATLAS_NAME, ATLAS_WIDTH = "images/play", "PlayAtlas", 2040
+ATLAS_MEMBERS = {}   # name -> (picture, cols, rows), in declaration order
+# The pages of the HUD's fonts join them, under the names their descriptors
+# load them by (the fonts find them in the catalogue before the files). They
+# are read from data/fonts, which tools/make_fonts.py writes: run it first.
+ATLAS_FONT_PAGES = ("hud_text", "hud_text2", "hud_title", "hud_title2", "tiny")
+
+
+def in_play_atlas(folder, name):
+    if folder == "images/board":
+        return name == "GridNumbers" or re.fullmatch(
+            r"G\d+(Tile|Hole|WrongTile|WrongHole|TileHighlight|MarkHighlight|CursorHighlight)", name) is not None
+    if folder == "images/hud":
+        return True
+    return folder == "images/ui" and name in ("sparkle", "options_title", "button_museum")
+
 
 def declare(group, folder, name, img, cols=1, rows=1, fmt="PNG"):
+    if group == "game" and fmt == "PNG" and in_play_atlas(folder, name):
+        ATLAS_MEMBERS[name] = (img, cols, rows)
+        if len(ATLAS_MEMBERS) == 1:
+            DECLS.append((group, ATLAS_FOLDER, ATLAS_NAME, 1, 1))
+        return
     ext = "jpg" if fmt == "JPEG" else "png"
     save(img, "%s/%s.%s" % (folder, name, ext), fmt)
     DECLS.append((group, folder, name, cols, rows))
@@ -1277,11 +1301,105 @@ def set_picture(name, mode, idx, pics, w, h):
     return img
 
 
+# --- the play atlas ---------------------------------------------------------------------
+
+ATLAS_EDGE = 1   # each picture's border pixels repeated around it (sampling at its edge sees itself)
+ATLAS_GAP = 1    # and a transparent pixel between neighbours
+
+
+def pack_skyline(sizes, width):
+    """Places (w, h) boxes, largest first as given, each where its bottom
+    ends highest (then leftmost); answers the top-left corners."""
+    sky = [(0, 0, width)]   # segments (x, top, width) of the free outline
+    places = []
+    for w, h in sizes:
+        best = None
+        for i, (x, _, _) in enumerate(sky):
+            if x + w > width:
+                break
+            y, covered, j = 0, 0, i
+            while covered < w:
+                y = max(y, sky[j][1])
+                covered += sky[j][2]
+                j += 1
+            if best is None or (y + h, x) < (best[1] + h, best[0]):
+                best = (x, y)
+        if best is None:
+            raise SystemExit("the play atlas is too narrow for a %d x %d picture" % (w, h))
+        x, y = best
+        places.append((x, y))
+        outline = []
+        for sx, sy, sw in sky:
+            end = sx + sw
+            if end <= x or sx >= x + w:
+                outline.append((sx, sy, sw))
+                continue
+            if sx < x:
+                outline.append((sx, sy, x - sx))
+            if end > x + w:
+                outline.append((x + w, sy, end - x - w))
+        outline.append((x, y + h, w))
+        outline.sort()
+        sky = []
+        for segment in outline:
+            if sky and sky[-1][1] == segment[1] and sky[-1][0] + sky[-1][2] == segment[0]:
+                sky[-1] = (sky[-1][0], sky[-1][1], sky[-1][2] + segment[2])
+            else:
+                sky.append(segment)
+    return places
+
+
+def write_play_atlas():
+    """Saves the atlas picture and answers its declaration's lines."""
+    if not ATLAS_MEMBERS:
+        return []
+    for page in ATLAS_FONT_PAGES:
+        with Image.open(os.path.join(DATA, "fonts", page + ".png")) as picture:
+            ATLAS_MEMBERS["fonts/%s.png" % page] = (picture.convert("RGBA"), 1, 1)
+    pad = 2 * ATLAS_EDGE + ATLAS_GAP
+    names = sorted(ATLAS_MEMBERS, key=lambda n: (-ATLAS_MEMBERS[n][0].height, -ATLAS_MEMBERS[n][0].width, n))
+    places = dict(zip(names, pack_skyline(
+        [(ATLAS_MEMBERS[n][0].width + pad, ATLAS_MEMBERS[n][0].height + pad) for n in names], ATLAS_WIDTH)))
+    height = max(places[n][1] + ATLAS_MEMBERS[n][0].height + pad for n in names) - ATLAS_GAP
+    atlas = new(ATLAS_WIDTH, height + (height & 1))
+    lines = ['<image path="%s" name="%s" minsubdivide="true">' % (ATLAS_FOLDER, ATLAS_NAME)]
+    for name, (img, cols, rows) in ATLAS_MEMBERS.items():
+        x, y = places[name]
+        w, h = img.size
+        e = ATLAS_EDGE
+        # the picture with its edge pixels repeated outward, corners included
+        grown = new(w + 2 * e, h + 2 * e)
+        grown.paste(img, (e, e))
+        for i in range(e):
+            grown.paste(img.crop((0, 0, w, 1)), (e, i))
+            grown.paste(img.crop((0, h - 1, w, h)), (e, h + e + i))
+        for i in range(e):
+            grown.paste(grown.crop((e, 0, e + 1, h + 2 * e)), (i, 0))
+            grown.paste(grown.crop((w + e - 1, 0, w + e, h + 2 * e)), (w + e + i, 0))
+        atlas.paste(grown, (x, y))
+        cw, ch = w // cols, h // rows
+        attrs = '' if cols == 1 else ' cols="%d"' % cols
+        attrs += '' if rows == 1 else ' rows="%d"' % rows
+        lines.append('  <piece name="%s"%s>' % (name, attrs))
+        for cel in range(cols * rows):
+            sx, sy = x + e + (cel % cols) * cw, y + e + (cel // cols) * ch
+            lines.append('    <frame source-x="%d" source-y="%d" source-width="%d" source-height="%d" '
+                         'width="%d" height="%d"/>' % (sx, sy, cw, ch, cw, ch))
+        lines.append('  </piece>')
+    lines.append('</image>')
+    save(atlas, "%s/%s.png" % (ATLAS_FOLDER, ATLAS_NAME))
+    return lines
+
+
 # --- assets.xml ------------------------------------------------------------------------
 
 def write_assets_xml():
     groups = {"intro": [], "persistent": [], "game": []}
+    atlas = write_play_atlas()
     for group, folder, name, cols, rows in DECLS:
+        if (folder, name) == (ATLAS_FOLDER, ATLAS_NAME):
+            groups[group].append((folder, "\n    ".join(atlas)))
+            continue
         attrs = 'path="%s" name="%s"' % (folder, name)
         if cols != 1:
             attrs += ' cols="%d"' % cols

@@ -247,17 +247,20 @@ void PlayTileGrid::Draw(Graphics& graphics)
 {
     TileGrid::Draw(graphics);
     if (numbersOpacity_ > 0) {
-        Graphics numbers(graphics);
+        // The state is restored after, rather than drawn through a copy, so
+        // that the numbers stay in the screen's batch.
+        const GraphicsState saved = graphics.GetState();
         // While the board shakes the numbers keep still on the screen.
         if (shaking_)
-            numbers.Translate(restX_ - x, restY_ - y);
+            graphics.Translate(restX_ - x, restY_ - y);
         if (numbersOpacity_ < 1) {
-            numbers.SetColorizeImages(true);
-            numbers.SetColor(Color(255, 255, 255, static_cast<int>(numbersOpacity_ * 255)));
+            graphics.SetColorizeImages(true);
+            graphics.SetColor(Color(255, 255, 255, static_cast<int>(numbersOpacity_ * 255)));
         }
         const bool highlight = ShowsOverlay();
         const CellPos current = rules_->StrokeCurrent();
-        DrawNumbers(numbers, highlight ? current.x : -1, highlight ? current.y : -1);
+        DrawNumbers(graphics, highlight ? current.x : -1, highlight ? current.y : -1);
+        graphics.SetState(saved);
     }
     if (GetManager() && ShowsOverlay())
         GetManager()->AddDeferredOverlay(this, 0);
@@ -278,14 +281,18 @@ void PlayTileGrid::DrawOverlay(Graphics& graphics, int /*overlayPriority*/)
     const int board = size_ * tileSize_;
     const int left = current.x * tileSize_;
     const int top = current.y * tileSize_;
-    Graphics overlay(graphics);
-    overlay.SetColor(highlightColor_);
-    overlay.FillRect(-offsetX_, top, left + offsetX_, tileSize_);
-    overlay.FillRect(left, -offsetY_, tileSize_, top + offsetY_);
-    overlay.FillRect(left + tileSize_, top, board - left - tileSize_, tileSize_);
-    overlay.FillRect(left, top + tileSize_, tileSize_, board - top - tileSize_);
-    overlay.SetColor(Color(255, 255, 255, 255));
-    DrawStrokeCells(overlay);
+    const GraphicsState saved = graphics.GetState();
+    graphics.SetColor(highlightColor_);
+    graphics.FillRect(-offsetX_, top, left + offsetX_, tileSize_);
+    graphics.FillRect(left, -offsetY_, tileSize_, top + offsetY_);
+    graphics.FillRect(left + tileSize_, top, board - left - tileSize_, tileSize_);
+    graphics.FillRect(left, top + tileSize_, tileSize_, board - top - tileSize_);
+    graphics.SetColor(Color(255, 255, 255, 255));
+    // The stroke's cells and numbers are images of one sheet: they go to the
+    // device together.
+    graphics.SetBatching(true);
+    DrawStrokeCells(graphics);
+    graphics.SetState(saved);
 }
 
 void PlayTileGrid::DrawStrokeCells(Graphics& graphics)

@@ -13,9 +13,39 @@
 
 namespace tilvora {
 
+// The area a queued draw covers, in target pixels.
+struct DrawBounds {
+    float left = 0, top = 0, right = 0, bottom = 0;
+
+    bool Overlaps(const DrawBounds& other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    // Touching or overlapping: the two may share one record of covered area.
+    bool Meets(const DrawBounds& other) const
+    {
+        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+    }
+    void Join(const DrawBounds& other)
+    {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
 // Image quads waiting to be drawn, grouped by layer, mode and texture. The
 // storage (entries, quad lists, matrices) is kept when the batch is sent and
 // when the batch goes back to the pool, so a steady frame allocates nothing.
+//
+// Grouping reorders draws: an entry is sent whole at the place of its layer
+// and mode. Within a layer that never changes what reaches the screen: each
+// entry keeps the areas its quads cover (consecutive quads that meet share
+// one area), and a quad that would be sent before something queued earlier
+// that it overlaps goes into a new entry sent after it, or first sends what
+// waits (PlaceFor). Draws that are never batched send what waits when they
+// overlap it (Covers).
 class DrawBatch {
 public:
     struct SecondEntry {
@@ -29,18 +59,96 @@ public:
         std::vector<BatchQuad> quads;
         std::vector<SecondEntry> seconds;
         std::size_t secondsUsed = 0;
+        std::vector<DrawBounds> areas;
     };
 
     bool IsEmpty() const { return used == 0; }
 
-    void Add(int layer, int mode, Image* texture, const BatchQuad& quad)
+    // Keeping overlapping draws in the order they were made (see PlaceFor
+    // and Covers); without it the batch is sent in layer, mode and texture
+    // order whatever overlaps.
+    bool keepOrder = false;
+
+    // Whether quads for that target in that state may join what waits: the
+    // batch is sent to one target with one state (its mode aside).
+    bool Accepts(const ImageRenderTarget* to, const DrawState& drawState) const
     {
-        entryFor(layer, mode, texture).quads.push_back(quad);
+        return used == 0 || (to == target && drawState.culling == state.culling &&
+                             drawState.shader == state.shader && drawState.hasTransform == state.hasTransform &&
+                             (!drawState.hasTransform || drawState.matrix == state.matrix));
     }
 
-    void Add2(int layer, int mode, Image* texture, Image* second, const BatchQuad2& quad)
+    const ImageRenderTarget* Target() const { return target; }
+
+    // The target and state of what waits, taken with the first quad.
+    void Begin(ImageRenderTarget* to, const DrawState& drawState)
     {
-        Entry& entry = entryFor(layer, mode, texture);
+        if (used != 0)
+            return;
+        target = to;
+        state = drawState;
+    }
+
+    // Where a quad covering `area` in (layer, mode, texture) may go. It joins
+    // the last entry of its kind unless that would send it before a queued
+    // quad of the same layer that it overlaps: then it starts a new entry of
+    // its kind, sent after every entry of its layer and mode; when it also
+    // overlaps a queued quad of a higher mode in its layer, what waits has to
+    // be sent first.
+    enum class Place { Join, NewEntry, FlushFirst };
+    Place PlaceFor(int layer, int mode, Image* texture, const DrawBounds& area)
+    {
+        if (!keepOrder)
+            return Place::Join;
+        std::size_t at = used;
+        for (std::size_t i = used; i-- > 0;) {
+            const Entry& entry = entries[i];
+            if (entry.layer == layer && entry.mode == mode && entry.texture == texture) {
+                at = i;
+                break;
+            }
+        }
+        Place place = Place::Join;
+        for (std::size_t i = 0; i < used; ++i) {
+            const Entry& entry = entries[i];
+            if (entry.layer != layer || entry.mode < mode || (entry.mode == mode && (at == used || i <= at)))
+                continue;
+            bool overlaps = false;
+            for (const DrawBounds& taken : entry.areas)
+                if (taken.Overlaps(area)) {
+                    overlaps = true;
+                    break;
+                }
+            if (!overlaps)
+                continue;
+            if (entry.mode > mode)
+                return Place::FlushFirst;
+            place = Place::NewEntry;
+        }
+        return place;
+    }
+
+    // Whether anything queued overlaps `area`.
+    bool Covers(const DrawBounds& area) const
+    {
+        if (!keepOrder)
+            return false;
+        for (std::size_t i = 0; i < used; ++i)
+            for (const DrawBounds& taken : entries[i].areas)
+                if (taken.Overlaps(area))
+                    return true;
+        return false;
+    }
+
+    void Add(int layer, int mode, Image* texture, const BatchQuad& quad, const DrawBounds& area, bool newEntry)
+    {
+        entryFor(layer, mode, texture, area, newEntry).quads.push_back(quad);
+    }
+
+    void Add2(int layer, int mode, Image* texture, Image* second, const BatchQuad2& quad, const DrawBounds& area,
+              bool newEntry)
+    {
+        Entry& entry = entryFor(layer, mode, texture, area, newEntry);
         for (std::size_t i = 0; i < entry.secondsUsed; ++i)
             if (entry.seconds[i].second == second) {
                 entry.seconds[i].quads.push_back(quad);
@@ -66,10 +174,10 @@ public:
     }
 
     // Layers ascending, then modes ascending; textures in the order they
-    // were first used.
-    void Flush(ImageRenderTarget& target, const DrawState& current)
+    // were first used. Sent to the target and in the state they were queued for.
+    void Flush()
     {
-        if (flushing)
+        if (flushing || used == 0)
             return;
         flushing = true;
         // A stable insertion sort: a batch has few entries, and a library
@@ -88,14 +196,14 @@ public:
                 order[at] = order[at - 1];
             order[at] = moving;
         }
-        DrawState state = current;
+        DrawState sent = state;
         for (std::size_t index : order) {
             Entry& entry = entries[index];
-            state.drawMode = entry.mode;
+            sent.drawMode = entry.mode;
             if (!entry.quads.empty())
-                target.DrawImageBatch(entry.texture, entry.quads, state);
+                target->DrawImageBatch(entry.texture, entry.quads, sent);
             for (std::size_t i = 0; i < entry.secondsUsed; ++i)
-                target.DrawImageBatch2(entry.texture, entry.seconds[i].second, entry.seconds[i].quads, state);
+                target->DrawImageBatch2(entry.texture, entry.seconds[i].second, entry.seconds[i].quads, sent);
         }
         Clear();
         flushing = false;
@@ -110,6 +218,7 @@ public:
             for (std::size_t k = 0; k < entry.secondsUsed; ++k)
                 entry.seconds[k].quads.clear();
             entry.secondsUsed = 0;
+            entry.areas.clear();
         }
         used = 0;
         lastEntry = 0;
@@ -119,32 +228,50 @@ public:
     int references = 0;   // the Graphics copies sharing this batch
 
 private:
-    Entry& entryFor(int layer, int mode, Image* texture)
+    // The last entry of (layer, mode, texture), or a new one; its covered
+    // areas take in `area`.
+    Entry& entryFor(int layer, int mode, Image* texture, const DrawBounds& area, bool newEntry)
     {
+        if (newEntry)
+            return appendEntry(layer, mode, texture, area);
         if (lastEntry < used) {
             Entry& last = entries[lastEntry];
-            if (last.layer == layer && last.mode == mode && last.texture == texture)
+            if (last.layer == layer && last.mode == mode && last.texture == texture) {
+                if (!last.areas.empty() && last.areas.back().Meets(area))
+                    last.areas.back().Join(area);
+                else
+                    last.areas.push_back(area);
                 return last;
+            }
         }
-        for (std::size_t i = 0; i < used; ++i) {
+        for (std::size_t i = used; i-- > 0;) {
             Entry& entry = entries[i];
             if (entry.layer == layer && entry.mode == mode && entry.texture == texture) {
                 lastEntry = i;
+                entry.areas.push_back(area);
                 return entry;
             }
         }
+        return appendEntry(layer, mode, texture, area);
+    }
+
+    Entry& appendEntry(int layer, int mode, Image* texture, const DrawBounds& area)
+    {
         if (used == entries.size())
             entries.emplace_back();
         Entry& entry = entries[used];
         entry.layer = layer;
         entry.mode = mode;
         entry.texture = texture;
+        entry.areas.push_back(area);
         lastEntry = used++;
         return entry;
     }
 
     std::vector<Entry> entries;   // the first `used` are live
     std::size_t used = 0;
+    ImageRenderTarget* target = nullptr;
+    DrawState state;
     std::size_t lastEntry = 0;
     std::vector<std::size_t> order;
     std::vector<std::unique_ptr<std::array<Matrix16, 256>>> matrixBlocks;
@@ -182,6 +309,7 @@ DrawBatch* takeBatch()
         batch = new DrawBatch;
     }
     batch->references = 1;
+    batch->keepOrder = false;
     return batch;
 }
 
@@ -286,6 +414,74 @@ bool Graphics::clipIsWholeTarget() const
            FRect(0, 0, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
 }
 
+namespace {
+
+DrawBounds boundsOf(float x, float y, float width, float height)
+{
+    return DrawBounds{x, y, x + width, y + height};
+}
+
+// The quad of source's size turned by m about its centre placed at (x, y),
+// with the half-pixel shift of the device and half a pixel to spare.
+DrawBounds transformedBounds(const Matrix16& m, float x, float y, const FRect& source)
+{
+    const float halfWidth = source.width / 2, halfHeight = source.height / 2;
+    const float corners[4][2] = {
+        {-halfWidth, -halfHeight}, {-halfWidth, halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}};
+    DrawBounds bounds{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const auto& corner : corners) {
+        const float px = m[0] * corner[0] + m[1] * corner[1] + m[3] + x - 0.5f;
+        const float py = m[4] * corner[0] + m[5] * corner[1] + m[7] + y - 0.5f;
+        bounds.Join(DrawBounds{px, py, px, py});
+    }
+    bounds.left -= 0.5f;
+    bounds.top -= 0.5f;
+    bounds.right += 0.5f;
+    bounds.bottom += 0.5f;
+    return bounds;
+}
+
+}  // namespace
+
+// Answers whether the quad starts a new entry of its kind.
+bool Graphics::prepareQueue(Image* texture, const DrawBounds& area)
+{
+    const DrawState drawState = state.GetDrawState();
+    DrawBatch::Place place = DrawBatch::Place::Join;
+    if (!batch->Accepts(target, drawState))
+        place = DrawBatch::Place::FlushFirst;
+    else
+        place = batch->PlaceFor(state.batchLayer, state.drawMode, texture, area);
+    if (place == DrawBatch::Place::FlushFirst)
+        FlushBatch();
+    batch->Begin(target, drawState);
+    return place == DrawBatch::Place::NewEntry;
+}
+
+void Graphics::queue(Image* texture, const BatchQuad& quad, const DrawBounds& area)
+{
+    const bool newEntry = prepareQueue(texture, area);
+    batch->Add(state.batchLayer, state.drawMode, texture, quad, area, newEntry);
+}
+
+void Graphics::queue2(Image* texture, Image* second, const BatchQuad2& quad, const DrawBounds& area)
+{
+    const bool newEntry = prepareQueue(texture, area);
+    batch->Add2(state.batchLayer, state.drawMode, texture, second, quad, area, newEntry);
+}
+
+void Graphics::SetBatchOrderKept(bool kept)
+{
+    batch->keepOrder = kept;
+}
+
+void Graphics::FlushBatchUnder(const FRect& area)
+{
+    if (!batch->IsEmpty() && batch->Target() == target &&
+        batch->Covers(boundsOf(area.x, area.y, area.width, area.height)))
+        FlushBatch();
+}
+
 void Graphics::SetState(const GraphicsState& newState)
 {
     if (state.batching &&
@@ -368,7 +564,7 @@ void Graphics::SetBatching(bool batching)
 void Graphics::FlushBatch()
 {
     if (batch && !batch->IsEmpty())
-        batch->Flush(*target, state.GetDrawState());
+        batch->Flush();
 }
 
 void Graphics::SetGroupRendering(bool grouping)
@@ -435,6 +631,7 @@ void Graphics::ClearRect(int x, int y, int width, int height)
                         .Intersection(state.clip);
     if (r.IsEmpty())
         return;
+    FlushBatchUnder(r);
     target->ClearRect(wholePixels(r));
 }
 
@@ -445,6 +642,7 @@ void Graphics::FillRect(int x, int y, int width, int height)
                         .Intersection(state.clip);
     if (r.IsEmpty())
         return;
+    FlushBatchUnder(r);
     target->FillRect(wholePixels(r), EffectiveColor(), state.GetDrawState());
 }
 
@@ -467,10 +665,19 @@ void Graphics::DrawRect(int x, int y, int width, int height)
 void Graphics::DrawLines(const std::vector<FPoint>& points)
 {
     std::vector<FPoint> translated(points);
+    if (translated.empty())
+        return;
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (FPoint& p : translated) {
         p.x += state.translateX;
         p.y += state.translateY;
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
     }
+    // Lines cover the pixels their points lie in.
+    FlushBatchUnder(FRect(left - 1, top - 1, right - left + 2, bottom - top + 2));
     target->DrawLines(translated, state.clip, EffectiveColor(), state.GetDrawState());
 }
 
@@ -659,7 +866,7 @@ void Graphics::drawResolved(Image* texture, float x, float y, const FRect& sourc
     } else if (!ClipQuad(state.clip, x, y, cut)) {
         return;
     }
-    batch->Add(state.batchLayer, state.drawMode, texture, BatchQuad{x, y, cut, color});
+    queue(texture, BatchQuad{x, y, cut, color}, boundsOf(x, y, cut.width, cut.height));
 }
 
 void Graphics::DrawImageSheet(Image* image, float x, float y)
@@ -749,8 +956,8 @@ void Graphics::drawTransformedResolved(Image* texture, const Transform& local, f
         const bool keep = clipIsWholeTarget() ||
                           (!state.hasTransform && local.IsFlat() && transformedQuadInsideClip(matrix, x, y, source));
         if (keep) {
-            batch->Add(state.batchLayer, state.drawMode, texture,
-                       BatchQuad{x, y, source, color, batch->KeepMatrix(matrix)});
+            queue(texture, BatchQuad{x, y, source, color, batch->KeepMatrix(matrix)},
+                  transformedBounds(matrix, x, y, source));
             return;
         }
         FlushBatch();
@@ -797,8 +1004,8 @@ void Graphics::DrawImageMasked(Image* image, Image* mask, const FRect& maskSourc
     }
     if (!state.hasTransform && !ClipQuad2(state.clip, x, y, resolved, resolvedMask))
         return;
-    batch->Add2(state.batchLayer, state.drawMode, texture, maskTexture,
-                BatchQuad2{x, y, resolvedMask, resolved, color});
+    queue2(texture, maskTexture, BatchQuad2{x, y, resolvedMask, resolved, color},
+           boundsOf(x, y, resolved.width, resolved.height));
 }
 
 // The composite modes blend in a shader that sees the background: a copy

@@ -43,6 +43,7 @@ struct GraphicsState {
 };
 
 class DrawBatch;
+struct DrawBounds;
 class GroupSurfaceLease;
 
 // Justification of DrawStringJustified and word wrapping.
@@ -90,6 +91,15 @@ public:
     bool IsBatching() const { return state.batching; }
     void FlushBatch();
     void ShiftBatchLayer(int delta) { state.batchLayer += delta; }
+    // With the order kept (for this Graphics and its copies), batching never
+    // changes what reaches the target: a quad that overlaps something queued
+    // earlier in its layer is sent after it, and a rectangle, line or clear
+    // drawn over queued quads first sends them. Off by default: the batch
+    // goes in layer, mode and texture order.
+    void SetBatchOrderKept(bool kept);
+    // Sends what waits in the batch when the order is kept and it overlaps
+    // the area (target pixels) of a draw about to be sent at once.
+    void FlushBatchUnder(const FRect& area);
     void SetGroupRendering(bool grouping);
 
     // Colours that reach the target.
@@ -139,6 +149,12 @@ private:
     void drawResolved(Image* texture, float x, float y, const FRect& source);
     void drawTransformedResolved(Image* texture, const Transform& local, float x, float y, const FRect& source);
     bool transformedQuadInsideClip(const Matrix16& matrix, float x, float y, const FRect& source) const;
+    // Queues a quad; it never reaches the target before something queued
+    // earlier in its layer that it overlaps.
+    bool prepareQueue(Image* texture, const DrawBounds& area);
+    void queue(Image* texture, const BatchQuad& quad, const DrawBounds& area);
+    void queue2(Image* texture, Image* second, const BatchQuad2& quad, const DrawBounds& area);
+
     bool clipIsWholeTarget() const;
 
     GraphicsState state;

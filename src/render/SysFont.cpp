@@ -170,7 +170,7 @@ float SysFont::StringWidth(std::string_view text) const
 }
 
 void SysFont::DrawString(Graphics& graphics, float x, float y, std::string_view text, const Color& drawColor,
-                         const FRect&)
+                         const FRect& clip)
 {
     // Only images can be drawn into.
     if (!dynamic_cast<ImageSurface*>(graphics.GetTarget()) || text.empty())
@@ -203,7 +203,9 @@ void SysFont::DrawString(Graphics& graphics, float x, float y, std::string_view 
     }
     const Color colour = drawColor * color;
     // System-font text is not left in the caller's batch: it is sent at
-    // once, as one batch of its own, from a Graphics on the same target.
+    // once, as one batch of its own, from a Graphics on the same target
+    // (over what the caller queued before it when the order is kept).
+    graphics.FlushBatchUnder(clip);
     GraphicsState state = graphics.GetState();
     state.colorizeImages = true;
     state.hasModulation = false;   // the colour handed in already carries it

@@ -22,10 +22,11 @@ void DrawTitle(Graphics& graphics, Font* font, const std::string& title, float c
 {
     if (!font || title.empty())
         return;
-    Graphics text(graphics);
-    text.SetFont(font);
-    text.SetColor(Color(255, 255, 255, 255));
-    text.DrawString(title, centreX - font->StringWidth(title) / 2, baselineY);
+    const GraphicsState saved = graphics.GetState();
+    graphics.SetFont(font);
+    graphics.SetColor(Color(255, 255, 255, 255));
+    graphics.DrawString(title, centreX - font->StringWidth(title) / 2, baselineY);
+    graphics.SetState(saved);
 }
 
 FPoint ScreenCentre(const Widget& widget)

@@ -68,6 +68,9 @@ PlayPuzzleMenu::PlayPuzzleMenu(int mode, int set, int puzzle)
     info_ = GameCatalogue().GetPuzzleInfo(mode, set, puzzle);
     size_ = info_ ? static_cast<int>(info_->solution.size()) : 0;
     introductory_ = mode == 0 && set == 0;
+    // The busy board, its numbers and everything flying over it are drawn
+    // batched: quads of one texture go to the device together.
+    flagsAdd |= WidgetFlag::Batch;
 
     overlayLayer_ = new PassiveWidget(0, 0, nullptr, false);
     overlayLayer_->Resize(0, 0, screenWidth(), screenHeight());

@@ -315,10 +315,12 @@ void WidgetContainer::drawChildren(ModalFlags& flags, Graphics& graphics, bool t
         if (child == modal)
             flags.isOver = true;
         if (child->visible) {
+            // The same Graphics, this widget's state restored: what the
+            // children queue stays in one batch (SetState ends a group a
+            // child started).
             graphics.SetState(state);
-            Graphics childGraphics(graphics);
-            childGraphics.Translate(child->x, child->y);
-            child->DrawAll(flags, childGraphics);
+            graphics.Translate(child->x, child->y);
+            child->DrawAll(flags, graphics);
         }
         // Below the top level only the modal widget's own subtree is drawn
         // with the flags of the modal layer.

@@ -153,6 +153,8 @@ bool WidgetManager::DrawScreen()
     if (screenImage)
         screenImage->Clear();
     Graphics graphics(screenImage);
+    // A screen drawn batched looks the same as drawn one image at a time.
+    graphics.SetBatchOrderKept(true);
     currentGraphics = &graphics;
     ModalFlags flags = InitialFlags();
     flags.Modify(flagsAdd, flagsRemove);

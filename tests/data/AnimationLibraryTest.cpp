@@ -35,7 +35,8 @@ public:
     {
         if (name == "intro")
             inIntro_ = true;
-        if (name == "image") {
+        // The pieces of an atlas are images of their own names.
+        if (name == "image" || name == "piece") {
             images.insert(GetAttribute("name"));
             if (inIntro_)
                 introImages.insert(GetAttribute("name"));

@@ -152,6 +152,9 @@ struct ImageDecl {
     fs::path file;  // empty when no file was found
     int width = 0;  // whole image
     int height = 0;
+    bool piece = false;  // a piece of the atlas in `file`, its cels side by side from (atlasX, atlasY)
+    int atlasX = 0;
+    int atlasY = 0;
     int celWidth() const { return cols > 0 ? width / cols : 0; }
     int celHeight() const { return rows > 0 ? height / rows : 0; }
 };
@@ -194,6 +197,8 @@ protected:
     {
         // assets.xml
         std::vector<std::string> fragments;
+        ImageDecl atlas;
+        std::string lastPiece;
         std::vector<Element> assets = readXml("assets.xml");
         for (const Element& e : assets) {
             std::string group = e.section.find("intro") != std::string::npos        ? "intro"
@@ -220,6 +225,24 @@ protected:
                     std::tie(d.width, d.height) = imageSize(d.file);
                 images[e.attr("name")] = d;
                 declarationOrder.push_back(e.attr("name"));
+                atlas = d;
+                lastPiece.clear();
+            } else if (e.name == "piece") {
+                // A piece of the atlas above: its cels are the frames that follow.
+                ImageDecl d = atlas;
+                d.cols = e.attr("cols").empty() ? 1 : e.number("cols");
+                d.rows = e.attr("rows").empty() ? 1 : e.number("rows");
+                d.piece = true;
+                d.width = d.height = 0;
+                lastPiece = e.attr("name");
+                images[lastPiece] = d;
+                declarationOrder.push_back(lastPiece);
+            } else if (e.name == "frame" && !lastPiece.empty() && images[lastPiece].width == 0) {
+                ImageDecl& d = images[lastPiece];
+                d.atlasX = e.number("source-x");
+                d.atlasY = e.number("source-y");
+                d.width = e.number("width") * d.cols;
+                d.height = e.number("height") * d.rows;
             } else if (e.name == "sound" || e.name == "music" || e.name == "voice" || e.name == "ambience") {
                 AudioDecl d;
                 d.kind = e.name;
@@ -301,6 +324,28 @@ protected:
                 return &it->second;
         }
         return nullptr;
+    }
+
+    // The pixels of a declared image: its file, or its part of the atlas.
+    static std::unique_ptr<ImageData> picture(const ImageDecl& d)
+    {
+        if (d.file.empty())
+            return nullptr;
+        const std::string b = readFile(d.file);
+        std::unique_ptr<ImageData> file = DecodePng(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+        if (!file || !d.piece)
+            return file;
+        if (d.atlasX + d.width > file->width || d.atlasY + d.height > file->height)
+            return nullptr;
+        auto part = std::make_unique<ImageData>();
+        part->width = d.width;
+        part->height = d.height;
+        part->pixels.resize(static_cast<std::size_t>(d.width) * d.height);
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x)
+                part->pixels[static_cast<std::size_t>(y) * d.width + x] =
+                    file->pixels[static_cast<std::size_t>(d.atlasY + y) * file->width + d.atlasX + x];
+        return part;
     }
 
     // The declaration of a name the test needs; a failure and an empty record
@@ -484,9 +529,7 @@ TEST_F(DataSet, whiteCaptionsReadOnEveryCaptionPlate)
                              "button_play", "button_ok", "button_yes", "button_no", "button_cancel",
                              "button_quit", "button_delete", "main_play_btn", "main_menu_btn", "main_link_btn",
                              "page_next_btn", "page_back_btn", "profile_ok_btn", "enter_name_btn"}) {
-        const fs::path path = kData / "images" / "ui" / (std::string(name) + ".png");
-        const std::string b = readFile(path);
-        std::unique_ptr<ImageData> image = DecodePng(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+        std::unique_ptr<ImageData> image = picture(need(name));
         ASSERT_NE(image, nullptr) << name;
         const int celWidth = image->width / 4;
         for (int cel = 0; cel < 3; ++cel) {
@@ -533,7 +576,7 @@ TEST_F(DataSet, groupsFollowTheStartUpOrder)
 
     int counted = 0;
     for (const auto& [name, d] : images)
-        counted += d.group == "game" && !d.dynamic;
+        counted += d.group == "game" && !d.dynamic && !d.piece;  // an atlas is one file
     for (const auto& [name, d] : audio)
         counted += d.group == "game" && !d.dynamic;
     EXPECT_EQ(gameFiles, counted) << "the loading bar counts the game group's files";

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace tilvora;
 
@@ -857,4 +859,105 @@ TEST_F(DeviceLayerTest, aCopyOfTheDrawBufferDrawsLikeTheBufferItself)
     g.DrawImage(copy.get(), 0, 10);
     EXPECT_EQ(at(0, 10), argb(128, 128, 0, 0));
     EXPECT_EQ(at(3, 11), 0xFFFFFFFFu);
+}
+
+// With the batch order kept (as the widget tree draws), scenes drawn once
+// with batching off and once with it on reach the screen alike to the last
+// bit: quads of one texture are sent together, but a quad
+// never lands under something queued before it that it overlaps, whatever
+// its texture, mode or transform; rectangles drawn at once land on top of
+// the quads queued under them. Apart, the quads of two textures still go in
+// one call per texture.
+TEST_F(DeviceLayerTest, aBatchedSceneDrawsLikeTheSameSceneUnbatched)
+{
+    std::vector<std::uint32_t> redTexels(16 * 16), blueTexels(16 * 16);
+    for (int i = 0; i < 16 * 16; ++i) {
+        const int x = i % 16, y = i / 16;
+        redTexels[i] = argb(255, 200 + x * 3, y * 8, 40);
+        blueTexels[i] = argb(160 + y * 5, 10, x * 9, 220);
+    }
+    ImageSurface* red = image(16, 16, redTexels, true);
+    ImageSurface* blue = image(16, 16, blueTexels, true);
+    Transform turned;
+    turned.RotateDegrees(30, 0, 0, 1);
+    turned.Scale(1.5f, 0.75f);
+    Transform grown;
+    grown.Scale(2.25f, 2.25f);
+    struct Scene {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        int batchedCalls;   // -1: not counted
+    };
+    const Scene scenes[] = {
+        {"two textures taking turns over each other",
+         [&](Graphics& g) {
+             g.DrawImage(red, 10, 10);
+             g.DrawImage(blue, 18, 14);
+             g.DrawImage(red, 26, 18);
+             g.DrawImage(blue, 34, 22);
+         },
+         -1},
+        {"turned and grown quads over and under plain ones",
+         [&](Graphics& g) {
+             g.DrawImage(blue, 40, 40);
+             g.DrawImageTransformed(red, turned, 0, 48, 48);
+             g.DrawImage(blue, 50, 44);
+             g.SetColorizeImages(true);
+             g.SetColor(Color(255, 255, 255, 120));
+             g.DrawImageTransformed(blue, grown, 0, 44, 52);
+             g.DrawImageTransformed(red, turned, 0, 60, 50);
+         },
+         -1},
+        {"an additive quad under a later normal one",
+         [&](Graphics& g) {
+             g.DrawImage(blue, 70, 10);
+             g.SetDrawMode(DrawMode::Additive);
+             g.DrawImage(red, 76, 14);
+             g.SetDrawMode(DrawMode::Normal);
+             g.DrawImage(blue, 80, 18);
+         },
+         -1},
+        {"rectangles between quads",
+         [&](Graphics& g) {
+             g.DrawImage(red, 100, 10);
+             g.SetColor(Color(30, 200, 90, 160));
+             g.FillRect(104, 14, 16, 6);
+             g.DrawImage(blue, 108, 12);
+             g.DrawRect(98, 8, 30, 24);
+         },
+         -1},
+        {"apart, every red and every blue quad in a call of its own texture",
+         [&](Graphics& g) {
+             for (int i = 0; i < 10; ++i) {
+                 g.DrawImage(i % 2 ? red : blue, 10 + i * 40, 100);
+                 g.DrawImageTransformed(i % 2 ? blue : red, turned, 0, 18 + i * 40, 140);
+             }
+         },
+         2},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        std::vector<std::uint32_t> shots[2];
+        int calls[2] = {0, 0};
+        for (bool batching : {false, true}) {
+            fillBackground(0);
+            layer->TakeDrawCallCount();
+            {
+                Graphics g(buffer);
+                g.SetBatchOrderKept(true);
+                g.SetBatching(batching);
+                scene.draw(g);
+            }
+            calls[batching] = layer->TakeDrawCallCount();
+            shots[batching] = snapshot();
+        }
+        int differing = 0;
+        for (std::size_t i = 0; i < shots[0].size(); ++i)
+            differing += shots[0][i] != shots[1][i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(std::count(shots[0].begin(), shots[0].end(), 0u), static_cast<long>(shots[0].size()));
+        if (scene.batchedCalls >= 0) {
+            EXPECT_EQ(calls[1], scene.batchedCalls) << "unbatched " << calls[0];
+        }
+    }
 }

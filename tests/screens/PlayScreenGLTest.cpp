@@ -1,6 +1,7 @@
 // The play screen of the shipped data drawn through the real device layer at
 // each board size: revealed tiles show their picture, the held stroke's cells
-// are counted, and the notepad stands in the bottom-right corner. The frames are
+// are counted, the notepad stands in the bottom-right corner, and the screen
+// drawn batched is the screen drawn one image at a time. The frames are
 // written as PNG files (to TILVORA_SCREENSHOT_DIR when set) to be looked at.
 #include "app/GameData.h"
 #include "files/Localization.h"
@@ -101,6 +102,34 @@ TEST(PlayScreenGL, boardsOfEverySizeShowTilesTheStrokeAndTheHud)
         const int tile = board->TileSize();
         auto centre = [tile](int index) { return (index + 0.5f) * tile; };
 
+        // The screen as it stands, drawn with its batching on or off.
+        auto drawn = [&](bool batching) {
+            if (batching)
+                screen->flagsAdd |= WidgetFlag::Batch;
+            else
+                screen->flagsAdd &= ~WidgetFlag::Batch;
+            manager.MarkAllDirty();
+            manager.DrawScreen();
+            std::vector<std::uint32_t> shot;
+            EXPECT_TRUE(display.ReadSurface(*display.GetDrawBuffer()->GetRenderSurface(), shot, kWidth, kHeight));
+            shot.resize(static_cast<std::size_t>(kWidth) * kHeight);
+            return shot;
+        };
+        // Batched, the board, its numbers, the cells turning, growing and
+        // fading in, the trails and the HUD reach the screen exactly as
+        // they do drawn one by one.
+        auto expectBatchedLikeUnbatched = [&](const char* moment) {
+            const std::vector<std::uint32_t> plain = drawn(false);
+            const std::vector<std::uint32_t> batched = drawn(true);
+            int differing = 0;
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                if (plain[i] != batched[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0) << size << ", " << moment << ": first at (" << first % kWidth << ", "
+                                    << first / kWidth << ")";
+        };
+
         // Every tile of the first row with a tile is revealed; a stroke is
         // held along the last row.
         int row = 0;
@@ -114,13 +143,18 @@ TEST(PlayScreenGL, boardsOfEverySizeShowTilesTheStrokeAndTheHud)
             board->MouseDown(centre(x), centre(row), 1);
             board->MouseUp(centre(x), centre(row), 1);
         }
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 6; ++i)
+            tick();
+        ASSERT_TRUE(board->AnyCellAnimationPending()) << size;
+        expectBatchedLikeUnbatched("while the revealed row animates");
+        for (int i = 0; i < 114; ++i)
             tick();
         board->MouseEnter();
         board->MouseMove(centre(0), centre(size - 1));
         board->MouseDown(centre(0), centre(size - 1), 1);
         board->MouseDrag(centre(size / 2), centre(size - 1));
         tick();
+        expectBatchedLikeUnbatched("during the held stroke");
 
         manager.MarkAllDirty();
         manager.DrawScreen();
