@@ -390,6 +390,11 @@ def title_assets():
         d.line((0, y, W, y), fill=rgba(WHITE, 8))
     bg.alpha_composite(over)
     declare("persistent", "images/title", "TitleBackground", bg, fmt="JPEG")
+    # Under a dialog that hides the screen it was opened from: the same table,
+    # softened (it is drawn stretched to the screen) and a little darker.
+    soft = bg.convert("RGB").resize((W // 4, H // 4), Image.LANCZOS)
+    soft = Image.blend(soft, Image.new("RGB", soft.size, darken(DEEP, 0.5)), 0.25)
+    declare("persistent", "images/title", "DialogBackdrop", soft.convert("RGBA"), fmt="JPEG")
 
     logo = mosaic_text("TILVORA", 9, [PAPER, lighten(GOLD, 0.3), lighten(ACCENT, 0.3)], rows=15)
     six = mosaic_text("6", 9, [ACCENT], rows=15)

@@ -235,11 +235,26 @@ void DialogMenu::DoAction(const std::string& action, const std::string& paramete
 
 void DialogMenu::DrawAll(ModalFlags& flags, Graphics& graphics)
 {
+    if (coveredHidden_)
+        drawBackdrop(graphics);
+    DrawBelow(graphics);
     if (fadeState_ == FadingIn || fadeState_ == FadingOut) {
         drawPictures(graphics);
         return;
     }
     PopupMenu::DrawAll(flags, graphics);
+}
+
+void DialogMenu::DrawBelow(Graphics&) {}
+
+void DialogMenu::drawBackdrop(Graphics& graphics)
+{
+    Image* backdrop = tilvora::GetImage("DialogBackdrop");
+    if (!backdrop)
+        return;
+    const WidgetRect screen = ScreenToLocal(0.0f, 0.0f);
+    graphics.DrawImageScaled(backdrop, screen.x, screen.y, static_cast<float>(CurrentMenuHost().ScreenWidth()),
+                             static_cast<float>(CurrentMenuHost().ScreenHeight()));
 }
 
 void DialogMenu::drawPictures(Graphics& graphics)
@@ -287,13 +302,12 @@ void ConfirmMenu::Confirm()
     Close();
 }
 
-void ShadedConfirmMenu::DrawAll(ModalFlags& flags, Graphics& graphics)
+void ShadedConfirmMenu::DrawBelow(Graphics& graphics)
 {
     const WidgetRect screen = ScreenToLocal(0.0f, 0.0f);
     Graphics shade(graphics);
     shade.SetColor(Color(0, 0, 0, 150));
     shade.FillRect(static_cast<int>(screen.x), static_cast<int>(screen.y), 1024, 768);
-    ConfirmMenu::DrawAll(flags, graphics);
 }
 
 // ---- NoticeMenu --------------------------------------------------------------------

@@ -38,7 +38,10 @@ private:
 // A popup on the catalogue image "Dialog". With a covered menu it hides that
 // menu and cross-fades from a picture of it to a picture of itself over the
 // constant "dialog_fade_time" (update ticks), and fades out again on Close
-// before it goes and gives the covered menu back its flags.
+// before it goes and gives the covered menu back its flags. While the covered
+// menu is hidden the dialog stands on the catalogue image "DialogBackdrop",
+// stretched over the screen (nothing when the catalogue has none), so a
+// dialog smaller than the screen is not left on an empty one.
 class DialogMenu : public PopupMenu, public RemovalListener {
 public:
     enum FadeState : int { NoFade = 0, FadingIn = 1, Shown = 2, FadingOut = 3 };
@@ -63,7 +66,13 @@ public:
     // 0..1 along the running fade.
     float GetFadeProgress() const { return fadeProgress_; }
 
+protected:
+    // Drawn over the backdrop and under everything else of the dialog,
+    // the cross-fade pictures included; nothing by default.
+    virtual void DrawBelow(Graphics& graphics);
+
 private:
+    void drawBackdrop(Graphics& graphics);
     void startCrossFade();
     void hideCoveredMenu();
     void restoreCoveredMenu();
@@ -99,8 +108,9 @@ class ShadedConfirmMenu : public ConfirmMenu {
 public:
     using ConfirmMenu::ConfirmMenu;
 
-    // Fills the 1024 x 768 screen area with black at alpha 150 first.
-    void DrawAll(ModalFlags& flags, Graphics& graphics) override;
+protected:
+    // Fills the 1024 x 768 screen area with black at alpha 150.
+    void DrawBelow(Graphics& graphics) override;
 };
 
 // A dialog showing the localised texts name + "_title" and name + "_text"

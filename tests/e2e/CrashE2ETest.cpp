@@ -193,13 +193,31 @@ std::vector<CrashCase> Cases()
     };
 }
 
+// The module a fault may land in instead of the case's own: with the address
+// sanitizer's fake stacks for locals, a stack overflow faults in its runtime
+// (the frames below still name the function that recursed). "\n" matches no
+// module name.
+std::string SanitizerModuleOf(const std::string& name)
+{
+#ifdef TILVORA_SANITIZER
+    if (name == "stack" && std::string(TILVORA_SANITIZER) == "address")
+        return "libasan.so";
+#else
+    (void)name;
+#endif
+    return "\n";
+}
+
 // The checks every report must pass.
 void ExpectReport(const CrashCase& c, const std::string& report)
 {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(report.empty()) << "no crash.txt";
     EXPECT_EQ(report.rfind(c.exceptionLine, 0), 0u) << report.substr(0, report.find('\n'));
-    EXPECT_NE(report.find(std::string("\r\nModule: ") + c.module + "\r\n"), std::string::npos);
+    std::smatch module;
+    ASSERT_TRUE(std::regex_search(report, module, std::regex("\r\nModule: ([^\r]*)\r\n")));
+    EXPECT_TRUE(module[1].str() == c.module || module[1].str().rfind(SanitizerModuleOf(c.name), 0) == 0)
+        << module[1].str();
     std::smatch logical;
     ASSERT_TRUE(std::regex_search(report, logical, std::regex("\r\nLogical Address: ([0-9A-F]{4}):[0-9A-F]{8}\r\n")));
     EXPECT_NE(logical[1].str(), "0000") << "the address lies in no section";

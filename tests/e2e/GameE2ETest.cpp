@@ -401,9 +401,14 @@ TEST_F(GameE2E, aSavedPlayerFailsAPuzzleOfAMapSetRetriesItAndClosesTheWindow)
         << ShownMenuNames();
     PuzzleSelectMenu* select = Shown<PuzzleSelectMenu>();
     EXPECT_EQ(select->Set(), 1);
-    ClickWhenSettled([&]() -> Widget* {
+    ClickAndExpect([&]() -> Widget* {
         return select->Icons().empty() ? nullptr : select->Icons()[0].button;
-    }, "the set's first puzzle", "07-set-puzzles");
+    }, [&] {
+        PuzzleSelectMenu* shown = Shown<PuzzleSelectMenu>();
+        return shown != select || shown->IsRemoveRequested();
+    },
+        "the set's first puzzle", "07-set-puzzles");
+    ASSERT_FALSE(HasFatalFailure());
 
     // Mistakes on purpose: holes revealed up to the allowance.
     PlayPuzzleMenu* screen = WaitForPlay(0, 1, 0);

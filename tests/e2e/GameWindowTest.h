@@ -262,13 +262,17 @@ protected:
     }
 
     // Clicks the widget find() answers once it has settled and waits for
-    // the screen to react; when it does not, says what lies under the click.
+    // the screen to react. On a loaded machine a screen may still be coming
+    // in and let a click pass, so a click without effect is made once more;
+    // when that does nothing either, says what lies under the click.
     void ClickAndExpect(const std::function<Widget*()>& find, const std::function<bool()>& reacted,
                         const std::string& what, const std::string& shot = std::string())
     {
-        ClickWhenSettled(find, what, shot);
-        if (HasFatalFailure() || Pump(reacted, 10000))
-            return;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ClickWhenSettled(find, what, attempt == 0 ? shot : std::string());
+            if (HasFatalFailure() || Pump(reacted, 10000))
+                return;
+        }
         FAIL() << what << " was clicked without effect; under the pointer:" << WidgetsUnder(find())
                << "\nshown menus: " << ShownMenuNames();
     }

@@ -70,13 +70,17 @@ private:
     std::string name_;
 };
 
+// The widget application while it lives. One made inside another's life
+// (a second stage in the same test) hands the place back when it goes, so
+// the widgets the first one removes later are still deleted, not orphaned.
 class TestApplication : public WidgetApplication {
 public:
-    TestApplication() { SetWidgetApplication(this); }
+    TestApplication() : previous_(GetWidgetApplication()) { SetWidgetApplication(this); }
     ~TestApplication() override
     {
         Flush();
-        SetWidgetApplication(nullptr);
+        if (GetWidgetApplication() == this)
+            SetWidgetApplication(previous_);
     }
     void DeleteWidgetLater(Widget* widget) override { pending.push_back(widget); }
     bool IsGamePaused() const override { return pauseCount > 0; }
@@ -96,6 +100,9 @@ public:
     std::vector<Widget*> pending;
     int pauseCount = 0;
     int cursorKind = 0;
+
+private:
+    WidgetApplication* previous_;
 };
 
 // Entries of the log that start with a prefix, in order.

@@ -12,12 +12,6 @@
 
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 
 namespace tilvora {
 
@@ -55,26 +49,6 @@ int VirtualKeyFromSDL(SDL_Keycode key)
             return pair.vk;
     return 0;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The leak checker of the address-sanitizer build looks at the heap when the
-// process ends, after the video subsystem has unloaded the OpenGL driver.
-// Blocks the driver still owned then look leaked, allocated from an unknown
-// module, and no suppression can name them. Kept loaded, the driver's own
-// data still reaches them (and tests/lsan.supp can name the driver).
-void KeepOpenGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            std::size_t length = name ? std::strlen(name) : 0;
-            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
-                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#endif
 
 class SDLWindowSystem final : public WindowSystem {
 public:
@@ -148,9 +122,6 @@ public:
         // Not every driver can change the swap interval (Xvfb cannot); then
         // presenting simply does not wait.
         SDL_GL_SetSwapInterval(options.waitForVSync ? 1 : 0);
-#if defined(__SANITIZE_ADDRESS__)
-        KeepOpenGLDriverLoaded();
-#endif
         return true;
     }
 
