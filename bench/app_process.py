@@ -2,11 +2,14 @@
 """Whole-process figures of the game, measured from outside, side by side
 with a bare SDL2 + OpenGL 3.3 program (bench_bare_window) in one run:
 
-- process start to window mapped (the X server is asked every 2 ms);
+- process start to window mapped (the X server is asked every 2 ms), and
+  the CPU time the process had used by then (all threads, from the
+  scheduler's counts: what a loaded machine does not stretch);
 - process start to the first presented frame ("First Frame Time" on stderr);
 - process start to the title screen's play button usable: the logo is
   clicked away as soon as the window is mapped, and the game writes
-  "Play Button Time" on stderr when the button appears;
+  "Play Button Time" on stderr when the button appears (and the CPU time
+  used by then);
 - CPU use while the main menu waits (user + system time from /proc over
   10 s) and resident memory there, against the bare program's.
 
@@ -14,6 +17,7 @@ Run from the repository: python3 bench/app_process.py [build-dir]; without
 a display it runs itself under xvfb-run."""
 import ctypes
 import ctypes.util
+import glob
 import os
 import signal
 import statistics
@@ -98,10 +102,26 @@ def start(program, data_home):
     return process, started
 
 
-def wait_mapped(server, title, process, started, limit=20.0):
+def process_cpu_ms(pid):
+    """CPU time of every thread of the process so far, in milliseconds (the
+    scheduler's nanosecond counts): unlike wall time, not stretched by other
+    work on a shared machine."""
+    total = 0
+    for task in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(task) as stat:
+                total += int(stat.read().split()[0])
+        except (OSError, ValueError):
+            pass
+    return total / 1e6
+
+
+def wait_mapped(server, title, process, started, limit=20.0, cpu=None):
     while time.monotonic() - started < limit:
         window = server.mapped_window(title)
         if window:
+            if cpu is not None:
+                cpu.append(process_cpu_ms(process.pid))
             return window, (time.monotonic() - started) * 1000.0
         if process.poll() is not None:
             break
@@ -163,26 +183,27 @@ def main():
                                sys.executable, *sys.argv])
     server = XServer()
 
-    bare_mapped, bare_rss = [], []
+    bare_mapped, bare_rss, bare_cpu = [], [], []
     for _ in range(RUNS):
         with tempfile.TemporaryDirectory() as data_home:
             process, started = start(bare, data_home)
-            _, mapped_ms = wait_mapped(server, BARE_TITLE, process, started)
+            _, mapped_ms = wait_mapped(server, BARE_TITLE, process, started, cpu=bare_cpu)
             wait_line(process, started, "First Frame Time")
             bare_mapped.append(mapped_ms)
             time.sleep(1.0)
             bare_rss.append(resident_mb(process.pid))
             stop(process)
 
-    game_mapped, first_frames, play_ready = [], [], []
+    game_mapped, first_frames, play_ready, game_cpu, play_cpu = [], [], [], [], []
     for _ in range(RUNS):
         with tempfile.TemporaryDirectory() as data_home:
             process, started = start(game, data_home)
-            window, mapped_ms = wait_mapped(server, GAME_TITLE, process, started)
+            window, mapped_ms = wait_mapped(server, GAME_TITLE, process, started, cpu=game_cpu)
             game_mapped.append(mapped_ms)
             click(window, 512, 384)  # the logo ends on a click
             first_frames.append(wait_line(process, started, "First Frame Time"))
             play_ready.append(wait_line(process, started, "Play Button Time"))
+            play_cpu.append(process_cpu_ms(process.pid))
             stop(process)
 
     with tempfile.TemporaryDirectory() as data_home:
@@ -205,9 +226,13 @@ def main():
     print("process start to window mapped: game median %.0f ms, bare median %.0f ms, ratio %.2f (runs: %s / %s)"
           % (game_window, bare_window, game_window / bare_window,
              ", ".join("%.0f" % ms for ms in game_mapped), ", ".join("%.0f" % ms for ms in bare_mapped)))
+    print("CPU time of the process when its window was mapped: game median %.0f ms, bare median %.0f ms, "
+          "ratio %.2f" % (statistics.median(game_cpu), statistics.median(bare_cpu),
+                          statistics.median(game_cpu) / statistics.median(bare_cpu)))
     print("process start to first presented frame: median %.0f ms" % statistics.median(first_frames))
-    print("process start to the play button usable: median %.0f ms (runs: %s)"
-          % (statistics.median(play_ready), ", ".join("%.0f" % ms for ms in play_ready)))
+    print("process start to the play button usable: median %.0f ms (runs: %s); CPU time by then %.0f ms"
+          % (statistics.median(play_ready), ", ".join("%.0f" % ms for ms in play_ready),
+             statistics.median(play_cpu)))
     print("main menu at rest over 10 s: %.2f s of CPU = %.1f %% of one core (exit code %d)"
           % (used, used * 10.0, code))
     bare_memory = statistics.median(bare_rss)

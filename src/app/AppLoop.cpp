@@ -5,6 +5,7 @@
 #include "audio/GameAudio.h"
 #include "widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 #include "render/GLInterface.h"
@@ -30,6 +31,7 @@ private:
 };
 
 constexpr double kTimeBankCapMs = 200.0;
+constexpr std::int64_t kRestBeforeReturningMemoryMs = 2000;
 
 }  // namespace
 
@@ -238,8 +240,10 @@ bool SorviAppBase::DrawFrame()
         fpsFrames_ = 0;
         fpsTick_ = now;
     }
-    if (now - lastDrawTick > 999)
-        widgetManager_->MarkAllDirty();
+    // The draw buffer keeps the last frame for as long as the display
+    // lives, and an uncovered window shows it again (Paint): a screen at
+    // rest is not redrawn every second, which in software rendering alone
+    // costs a few per cent of a core. A rebuilt display marks everything.
     // The overlay is drawn over a fresh frame each time it is shown.
     if (frameRateOverlay)
         widgetManager_->MarkAllDirty();
@@ -247,10 +251,12 @@ bool SorviAppBase::DrawFrame()
     bool drewWidgets = widgetManager_->DrawScreen();
     if (drewWidgets)
         DrawFrameRateOverlay();
-    bool drew = drewWidgets || cursorChanged_;
+    bool drew = drewWidgets || cursorChanged_ || framePending_;
     drawingFrame_ = false;
 
     if (drew && now >= nextDrawTick) {
+        framePending_ = false;
+        memoryReturnedAtRest_ = false;
         drawCount += 1;
         fpsFrames_ += 1;
         drawSkipped = false;
@@ -276,8 +282,15 @@ bool SorviAppBase::DrawFrame()
         }
         return true;
     }
+    framePending_ = drew;
     drawSkipped = true;
     hasNewUpdate = false;
+    // A screen at rest for two seconds hands back the memory that drawing
+    // it and getting there freed (decoded pictures, upload buffers), once.
+    if (!drew && !memoryReturnedAtRest_ && now - lastDrawTick >= kRestBeforeReturningMemoryMs) {
+        memoryReturnedAtRest_ = true;
+        ReturnFreedMemory();
+    }
     return false;
 }
 

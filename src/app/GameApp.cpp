@@ -19,6 +19,7 @@
 #include "script/Menu.h"
 #include "script/ScriptShaders.h"
 #include "widgets/WidgetManager.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 
@@ -172,6 +173,8 @@ void GameApp::OnLoadingFinished()
     if (auto* title = dynamic_cast<TitleScreen*>(titleScreen))
         title->LoadingFinished();
     gameLoaded = true;
+    // What the loading thread decoded and let go of.
+    ReturnFreedMemory();
 }
 
 void GameApp::ShowFirstScreen()

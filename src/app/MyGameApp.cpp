@@ -13,6 +13,7 @@
 #include "script/Constants.h"
 #include "script/Noise.h"
 #include "widgets/WidgetManager.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 
@@ -79,6 +80,7 @@ void MyGameApp::CreateBoard()
         }
     }
     ReleaseIntroAssets();
+    ReturnFreedMemory();
     board = new MyBoard(*this);
     GetWidgetManager()->AddWidget(board);
     GetWidgetManager()->BringToBack(board);

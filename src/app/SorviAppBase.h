@@ -386,6 +386,11 @@ protected:
     bool drawingFrame_ = false;
     bool displayLost_ = false;
     bool cursorChanged_ = false;
+    // Drawn into the draw buffer while presenting had to wait: presented
+    // with the next frame allowed even if nothing more changes.
+    bool framePending_ = false;
+    // Freed memory was handed back since the last frame was presented.
+    bool memoryReturnedAtRest_ = false;
     std::int64_t lastRebuildTick_ = 0;
     std::int64_t fpsTick_ = 0;
     int fpsFrames_ = 0;

@@ -30,7 +30,7 @@ constexpr int kDeviceBufferFrames = 1024;  // what SDL asks for per callback
 // rather than only after an underrun.
 constexpr int kRingFrames = 3000;
 constexpr int kAheadFrames = 2048;         // how far the pump stays ahead
-constexpr int kPumpChunkFrames = 512;      // frames mixed per pull
+constexpr int kPumpChunkFrames = 1024;     // frames mixed per pull: one callback's worth
 
 class SDLAudioDevice : public AudioDevice {
 public:
@@ -150,7 +150,9 @@ void SDLAudioDevice::pump()
         int room = 0;
         {
             std::unique_lock<std::mutex> lock(ringLock_);
-            ringSpace_.wait_for(lock, std::chrono::milliseconds(20),
+            // Woken by every callback that makes room; the time-out is
+            // only a safety net, not a poll.
+            ringSpace_.wait_for(lock, std::chrono::milliseconds(100),
                                 [this] { return stopping_ || filled_ < kAheadFrames; });
             if (stopping_)
                 break;

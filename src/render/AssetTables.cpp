@@ -136,6 +136,16 @@ std::unique_ptr<ImageSurface> loadImageFile(const ImageDecl& decl)
                                decl.pieces);
 }
 
+// An image loaded ahead of its first use keeps no pixels the file can give
+// again: only what is drawn costs memory, once, as textures.
+std::unique_ptr<ImageSurface> loadImageFileAtRest(const ImageDecl& decl)
+{
+    std::unique_ptr<ImageSurface> surface = loadImageFile(decl);
+    if (surface)
+        surface->ReleaseFilePixels();
+    return surface;
+}
+
 std::unique_ptr<ImageRecord> makeRecord(std::unique_ptr<ImageSurface> surface)
 {
     auto record = std::make_unique<ImageRecord>();
@@ -210,7 +220,7 @@ void loadDynamicImageByKey(const std::string& key)
             return;
         decl = it->second;
     }
-    std::unique_ptr<ImageSurface> surface = loadImageFile(decl);
+    std::unique_ptr<ImageSurface> surface = loadImageFileAtRest(decl);
     std::unique_ptr<ImageRecord> record = surface ? makeRecord(std::move(surface)) : nullptr;
     std::lock_guard guard(table.lock);
     if (table.loadedDynamic.count(key))
@@ -394,7 +404,7 @@ Image* GetOrLoadImage(const std::string& name, const std::string& path)
     decl.path = path;
     decl.name = name;
     decl.declaredName = name;
-    std::unique_ptr<ImageSurface> surface = loadImageFile(decl);
+    std::unique_ptr<ImageSurface> surface = loadImageFileAtRest(decl);
     std::unique_ptr<ImageRecord> record = surface ? makeRecord(std::move(surface)) : nullptr;
     std::lock_guard guard(table.lock);
     Image*& entry = table.byName[name];
@@ -583,9 +593,9 @@ bool IsDynamicPath(const std::string& fullPath)
     return false;
 }
 
-ImageSurface* LoadImage(const ImageDecl& decl)
+ImageSurface* LoadImage(const ImageDecl& decl, bool atRest)
 {
-    std::unique_ptr<ImageSurface> surface = loadImageFile(decl);
+    std::unique_ptr<ImageSurface> surface = atRest ? loadImageFileAtRest(decl) : loadImageFile(decl);
     if (!surface)
         return nullptr;
     std::unique_ptr<ImageRecord> record = makeRecord(std::move(surface));

@@ -14,8 +14,9 @@ void AddDynamicFragment(const std::string& fragment);
 bool IsDynamicPath(const std::string& fullPath);
 
 // Loads the image, enters it under decl.name and its named pieces under
-// theirs. The new image, or null when the file did not load.
-ImageSurface* LoadImage(const ImageDecl& decl);
+// theirs. The new image, or null when the file did not load. Loaded at
+// rest, it keeps no pixels its file can give again until they are needed.
+ImageSurface* LoadImage(const ImageDecl& decl, bool atRest = false);
 void QueueIntroImage(ImageSurface* image);
 // Registers a dynamic image under its declared name and maps its pieces to it.
 void RegisterDynamicImage(const ImageDecl& decl);

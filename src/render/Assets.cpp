@@ -182,7 +182,9 @@ void Assets::finishImage()
         asset_tables::RegisterDynamicImage(image_);
         return;
     }
-    ImageSurface* image = asset_tables::LoadImage(image_);
+    // The start-up groups are drawn at once; the game group waits for its
+    // screens.
+    ImageSurface* image = asset_tables::LoadImage(image_, !startupPass_);
     if (group_ == 0 && image)
         asset_tables::QueueIntroImage(image);
     if (!startupPass_)

@@ -420,12 +420,20 @@ std::int64_t ImageSurface::CompressedBytes() const
 
 std::uint32_t* ImageSurface::GetPixels()
 {
+    pixelsAsked = true;
+    return pixelBuffer();
+}
+
+std::uint32_t* ImageSurface::pixelBuffer()
+{
     if (!pixels.empty())
         return pixels.data();
     if ((flags & ImageFlags::SingleFrame) || deviceOnly || width <= 0 || height <= 0)
         return nullptr;
     RenderDevice& device = GetRenderDevice();
     std::lock_guard lock(device.GetDeviceLock());
+    if (reloadFilePixels())
+        return pixels.data();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (renderSurface) {
         std::vector<std::uint32_t> readBack;
@@ -441,6 +449,46 @@ std::uint32_t* ImageSurface::GetPixels()
     pixels.assign(count, 0u);
     recoverPixelsFromTextures();
     return pixels.data();
+}
+
+void ImageSurface::RememberFileSource()
+{
+    std::lock_guard lock(GetRenderDevice().GetDeviceLock());
+    fileVersion = pixels.empty() ? -1 : version;
+}
+
+bool ImageSurface::fileCanStandIn() const
+{
+    return fileVersion == version && !path.empty() && !renderSurface && !isRenderTargetImage && !deviceOnly &&
+           !(flags & ImageFlags::SingleFrame);
+}
+
+bool ImageSurface::ReleaseFilePixels()
+{
+    std::lock_guard lock(GetRenderDevice().GetDeviceLock());
+    if (pixels.empty() || !fileCanStandIn())
+        return false;
+    std::vector<std::uint32_t>().swap(pixels);
+    return true;
+}
+
+// Reads the pixels of an image that gave them up back from its file; false
+// (nothing changed) when the file is gone or no longer matches.
+bool ImageSurface::reloadFilePixels()
+{
+    if (!pixels.empty() || !fileCanStandIn())
+        return false;
+    std::unique_ptr<ImageData> data = LoadImage(path, true);
+    const std::size_t count = static_cast<std::size_t>(bitsWidth) * static_cast<std::size_t>(bitsHeight);
+    if (!data || data->width != bitsWidth || data->height != bitsHeight || data->pixels.size() < count) {
+        fileVersion = -1;  // what the image holds now is all there is
+        return false;
+    }
+    data->pixels.resize(count);
+    if (premultiplied)
+        std::transform(data->pixels.begin(), data->pixels.end(), data->pixels.begin(), premultiplyPixel);
+    pixels = std::move(data->pixels);
+    return true;
 }
 
 bool ImageSurface::recoverPixelsFromTextures()
@@ -661,10 +709,17 @@ bool ImageSurface::EnsureTextures(RenderDevice& device, const FPoint* point)
                 filled = fillTiles(device, expanded.data(), celWidth);
         } else {
             ImageSurface* source = pixelSource();
-            const std::uint32_t* bits = source->GetPixels();
+            const bool readForTextures = source->pixels.empty() && source->fileCanStandIn();
+            const std::uint32_t* bits = source->pixelBuffer();
             if (bits && source->bitsWidth >= region.x + region.width && source->bitsHeight >= region.y + region.height)
                 filled = fillTiles(device, bits + static_cast<std::size_t>(region.y) * source->bitsWidth + region.x,
                                    source->bitsWidth);
+            // Textures holding the whole picture stand for pixels the file
+            // can give again: those read only to fill them, and those the
+            // image has not been asked for since it was loaded.
+            if (filled && (readForTextures || !source->pixelsAsked) && source == this &&
+                region == Rect(0, 0, bitsWidth, bitsHeight))
+                ReleaseFilePixels();
         }
     }
     if (!filled) {
@@ -761,7 +816,8 @@ void ImageSurface::ReleaseDeviceData()
         ++version;
         return;
     }
-    GetPixels();
+    if (!(pixels.empty() && fileCanStandIn()))  // else the file still holds them
+        pixelBuffer();
     releaseTextures();
     renderSurface.reset();
     deviceDirty = false;
@@ -773,7 +829,7 @@ void ImageSurface::PurgePixels()
         return;
     std::lock_guard lock(GetRenderDevice().GetDeviceLock());
     if (renderSurface) {
-        GetPixels();
+        pixelBuffer();
         renderSurface.reset();
         surfaceIsTile = false;
     }

@@ -168,6 +168,13 @@ public:
     // released; content that lives only on the device is dropped.
     void ReleaseDeviceData();
     void PurgePixels();
+    // The pixels now are those of the image file at `path`, as loaded.
+    void RememberFileSource();
+    // Frees pixels the image file can give again (read anew when next
+    // needed, and freed again once they filled the textures); false when
+    // the image has none to free or the file cannot stand in for them.
+    bool ReleaseFilePixels();
+    bool PixelsComeFromFile() const { return fileVersion == version; }
 
     void SetFlags(int newFlags) { flags = newFlags; }
     void SetFrames(std::vector<FrameRecord> newFrames) { frames = std::move(newFrames); }
@@ -234,6 +241,9 @@ protected:
     void releaseTextures();
     void compressCels(const std::uint32_t* pixels, int pixelsWidth, bool premultiplyFlag);
     bool recoverPixelsFromTextures();
+    bool reloadFilePixels();
+    std::uint32_t* pixelBuffer();  // GetPixels without marking the pixels as asked for
+    bool fileCanStandIn() const;
 
     std::vector<std::uint32_t> pixels;   // premultiplied ARGB (unless premultiplied is false); empty = none
     std::unique_ptr<TextureSet> textures;
@@ -241,6 +251,8 @@ protected:
     std::unique_ptr<DeviceSurface> renderSurface;
     PixelFormat format = PixelFormat::A8R8G8B8;
     int version = 0;
+    int fileVersion = -1;  // the version whose pixels are the file's, if any
+    bool pixelsAsked = false;  // GetPixels was called (hit tests read them again and again)
     bool wrapsDeviceSurface = false;
     bool deviceOnly = false;
     bool deviceDirty = false;

@@ -8,7 +8,11 @@ std::unique_ptr<ImageSurface> CreateImageFromFile(const std::string& path, const
                                                   bool premultiply, int columns, int rows, int flags,
                                                   const std::vector<AtlasPieceRecord>& pieces)
 {
-    return CreateImageFromData(LoadImage(path, true), path, name, premultiply, columns, rows, flags, pieces);
+    std::unique_ptr<ImageSurface> image =
+        CreateImageFromData(LoadImage(path, true), path, name, premultiply, columns, rows, flags, pieces);
+    if (image)
+        image->RememberFileSource();
+    return image;
 }
 
 }  // namespace tilvora

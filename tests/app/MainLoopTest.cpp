@@ -153,6 +153,37 @@ TEST_F(MainLoopTest, onceLoadedAFrameIsDrawnAtLeastEveryTenUpdates)
     }
 }
 
+// The draw buffer keeps the last frame: a screen at rest is not drawn or
+// presented again; a frame drawn while presenting had to wait (a loader
+// runs) reaches the window when its time comes, with nothing changing after.
+TEST_F(MainLoopTest, aScreenAtRestIsNotPresentedAgainButAFrameThatWaitedIs)
+{
+    MyGameApp& app = RunningApp();
+    app.refreshRate = 100;
+    Steps(50, 10);
+    const int atRest = windows_.presentCount;
+    EXPECT_GE(atRest, 1);
+    Steps(300, 10);  // three seconds
+    EXPECT_EQ(windows_.presentCount, atRest);
+
+    // While a loader runs, a frame comes at least 50 ms after the one before.
+    app.loadingStarted = true;
+    for (int frame = 1; frame <= 2; ++frame) {
+        Widgets().MarkDirty();
+        for (int guard = 0; guard < 100 && windows_.presentCount < atRest + frame; ++guard)
+            Steps(1, 1);
+        ASSERT_EQ(windows_.presentCount, atRest + frame);
+    }
+    Widgets().MarkDirty();  // drawn at once, too soon after the last frame to show
+    app.drawSkipped = false;
+    for (int guard = 0; guard < 100 && !app.drawSkipped; ++guard)
+        Steps(1, 1);
+    ASSERT_TRUE(app.drawSkipped);
+    EXPECT_EQ(windows_.presentCount, atRest + 2);
+    Steps(300, 1);  // nothing changes any more
+    EXPECT_EQ(windows_.presentCount, atRest + 3);
+}
+
 TEST_F(MainLoopTest, minimisedRunsNoWidgetUpdatesButCountsAndMusicAdvance)
 {
     MyGameApp& app = RunningApp();

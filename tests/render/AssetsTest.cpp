@@ -1,6 +1,7 @@
 // The asset catalogue: both passes, ids, music fallbacks, aliases, atlases,
 // intro release and lookups.
 #include "AssetsTestSupport.h"
+#include "RenderTestSupport.h"
 
 #include "files/FatalMessage.h"
 
@@ -68,6 +69,57 @@ TEST_F(AssetsTest, startupPassLoadsIntroAndPersistentAndStopsAtTheGameGroup)
     EXPECT_EQ(GetImage("Table"), GetImage("Board"));
     EXPECT_NE(GetImage("Table"), nullptr);
     EXPECT_EQ(progressSteps, 2);
+}
+
+// Pixels a file can give again are not kept for nothing: the game group
+// waits without them, a drawn image keeps only its textures, and whatever
+// asks for pixels (a hit test) reads them from the file and keeps them. An
+// image changed since it was loaded always keeps its own.
+TEST_F(AssetsTest, imagesKeepNoPixelsTheirFileCanGiveAgainUntilAskedFor)
+{
+    RecordingDevice device;
+    folder.WriteImage("logo/Logo", 8, 4, 0xFF112233u);
+    folder.WriteImage("title/Background", 16, 12, 0xFF445566u);
+    folder.WriteImage("game/Board", 4, 4, 0xFF778899u);
+    StartupPass(kGroups);
+    LoadingPass(kGroups);
+    auto surface = [](const char* name) { return dynamic_cast<ImageSurface*>(GetImage(name)); };
+    ImageSurface* logo = surface("Logo");
+    ImageSurface* background = surface("Background");
+    ImageSurface* board = surface("Board");
+    ASSERT_TRUE(logo && background && board);
+
+    // Start-up images are drawn at once and keep their pixels until then;
+    // the game group's wait without.
+    EXPECT_TRUE(logo->HasPixelBuffer());
+    EXPECT_FALSE(board->HasPixelBuffer());
+    EXPECT_EQ(board->GetWidth(), 4);
+
+    // Drawn: the textures hold the picture, the pixels go.
+    for (ImageSurface* image : {logo, board}) {
+        ASSERT_TRUE(image->EnsureTextures(device, nullptr));
+        const auto& tile = static_cast<const RecordingDevice::Texture&>(*image->GetTextures()->tiles[0].texture);
+        EXPECT_EQ(TextureWord(tile, 1, 1), image == logo ? 0xFF112233u : 0xFF778899u);
+        EXPECT_FALSE(image->HasPixelBuffer());
+    }
+
+    // Asked for: read from the file, right, and kept for the next time.
+    EXPECT_EQ(logo->GetPixel(2, 3, 0), 0xFF112233u);
+    EXPECT_EQ(board->GetPixel(3, 0, 0), 0xFF778899u);
+    EXPECT_TRUE(logo->HasPixelBuffer());
+    EXPECT_TRUE(board->HasPixelBuffer());
+    // Given up once more, they are read again just as well.
+    EXPECT_TRUE(logo->ReleaseFilePixels());
+    EXPECT_FALSE(logo->HasPixelBuffer());
+    EXPECT_EQ(logo->GetPixel(0, 0, 0), 0xFF112233u);
+
+    // Changed pixels are the image's own: never given up.
+    std::vector<std::uint32_t> red(16 * 12, 0xFFFF0000u);
+    background->SetPixels(false, red.data(), 16, 12);
+    EXPECT_FALSE(background->ReleaseFilePixels());
+    ASSERT_TRUE(background->EnsureTextures(device, nullptr));
+    EXPECT_TRUE(background->HasPixelBuffer());
+    EXPECT_EQ(background->GetPixel(5, 5, 0), 0xFFFF0000u);
 }
 
 TEST_F(AssetsTest, introReleaseDropsOnlyTheIntroGroup)
