@@ -381,11 +381,18 @@ TEST_F(CrashE2E, theFatalErrorWindowShowsTheReportAndCloseNowEndsTheCrashedGame)
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u);
     EXPECT_NE(report.find("\r\nOpenGL Ver: "), std::string::npos);
     EXPECT_NE(report.find("\r\nFullscreen: No\r\n"), std::string::npos);
-    // The report is on the clipboard while the window is open.
+    // The report is on the clipboard while the window is open. Reading it
+    // asks the window's process, which gets a second to answer; a loaded
+    // machine can miss that, so an empty answer is asked again for a while.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    char* clipboard = SDL_GetClipboardText();
-    std::string copied = clipboard ? clipboard : "";
-    SDL_free(clipboard);
+    std::string copied;
+    for (int attempt = 0; attempt < 10 && copied.empty(); ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        char* clipboard = SDL_GetClipboardText();
+        copied = clipboard ? clipboard : "";
+        SDL_free(clipboard);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     EXPECT_EQ(copied, report.substr(0, report.size() - 2));
     // "Close Now" spans the window's width near its bottom edge. A click
