@@ -156,30 +156,47 @@ TEST_F(ObjectPixelsTest, MergeDrawsTheObjectIntoAPrivateCopyOfTheOthersPicture)
         EXPECT_EQ(At(e.x, e.y), e.colour) << e.x << "," << e.y;
 }
 
-TEST_F(ObjectPixelsTest, ACachedObjectShowsWhatDrawingItDirectlyShows)
-{
-    Library(R"(<animation name="main">
-        <add animation="group" x="20" y="20" id="g"/><add animation="group" x="60" y="20" id="direct"/>
-        <pause time="1"/><cache id="g" immediate="true"/><persist/></animation>
-        <animation name="group"><add image="blue" id="base"/><add image="red" x="2" y="2" id="dot"/><persist/>
-        </animation>)");
-    Start("main");
-    Ticks(2);
-    DynamicWidget* cached = Dynamic("g");
-    DynamicWidget* direct = Dynamic("direct");
-    ASSERT_TRUE(cached && direct);
-    ASSERT_TRUE(cached->HasDrawingCache());
-    const auto same = [&](const char* when) {
+// Two copies of one group, the left one ("g", at 20, 20) cached at once and
+// the right one ("direct", at 60, 20) drawn directly; each holds a blue base
+// with a red "dot" at (dot, dot).
+class CachedPairTest : public ObjectPixelsTest {
+protected:
+    void StartCachedPair(int dot, DynamicWidget*& cached, DynamicWidget*& direct)
+    {
+        const std::string at = std::to_string(dot);
+        Library(R"(<animation name="main">
+            <add animation="group" x="20" y="20" id="g"/><add animation="group" x="60" y="20" id="direct"/>
+            <pause time="1"/><cache id="g" immediate="true"/><persist/></animation>
+            <animation name="group"><add image="blue" id="base"/><add image="red" x=")" + at + R"(" y=")" + at +
+                R"(" id="dot"/><persist/></animation>)");
+        Start("main");
+        Ticks(2);
+        cached = Dynamic("g");
+        direct = Dynamic("direct");
+        ASSERT_TRUE(cached && direct);
+        ASSERT_TRUE(cached->HasDrawingCache());
+    }
+    // The cached copy shows on screen exactly what the direct one shows.
+    void SameAsDirect(const std::string& when)
+    {
         for (int y = 18; y < 32; ++y)
             for (int x = 18; x < 32; ++x)
                 ASSERT_EQ(At(x, y), At(x + 40, y)) << when << " at " << x << "," << y;
-    };
+    }
+};
+
+TEST_F(CachedPairTest, ACachedObjectShowsWhatDrawingItDirectlyShows)
+{
+    DynamicWidget* cached = nullptr;
+    DynamicWidget* direct = nullptr;
+    StartCachedPair(2, cached, direct);
+    ASSERT_FALSE(HasFatalFailure());
     DrawScreen();
     EXPECT_EQ(cached->CacheSettleCount(), 0) << "filled at once";
     EXPECT_EQ(At(22, 22), kRed);
-    same("filled");
+    SameAsDirect("filled");
     DrawScreen();
-    same("shown from the cache");
+    SameAsDirect("shown from the cache");
 
     // Something inside moves: drawn directly while it settles, then cached again.
     for (DynamicWidget* group : {cached, direct}) {
@@ -190,33 +207,21 @@ TEST_F(ObjectPixelsTest, ACachedObjectShowsWhatDrawingItDirectlyShows)
     EXPECT_EQ(cached->CacheSettleCount(), 30);
     DrawScreen();
     EXPECT_EQ(At(25, 24), kRed);
-    same("settling");
+    SameAsDirect("settling");
     for (int i = 0; i < 31; ++i)
         DrawScreen();
     EXPECT_EQ(cached->CacheSettleCount(), 0);
     EXPECT_EQ(At(25, 24), kRed);
     EXPECT_EQ(At(22, 22), kBlue);
-    same("refilled");
+    SameAsDirect("refilled");
 }
 
-TEST_F(ObjectPixelsTest, ACachedObjectFollowsAPlainWidgetInsideIt)
+TEST_F(CachedPairTest, ACachedObjectFollowsAPlainWidgetInsideIt)
 {
-    Library(R"(<animation name="main">
-        <add animation="group" x="20" y="20" id="g"/><add animation="group" x="60" y="20" id="direct"/>
-        <pause time="1"/><cache id="g" immediate="true"/><persist/></animation>
-        <animation name="group"><add image="blue" id="base"/><add image="red" x="4" y="4" id="dot"/><persist/>
-        </animation>)");
-    Start("main");
-    Ticks(2);
-    DynamicWidget* cached = Dynamic("g");
-    DynamicWidget* direct = Dynamic("direct");
-    ASSERT_TRUE(cached && direct);
-    ASSERT_TRUE(cached->HasDrawingCache());
-    const auto same = [&](const std::string& when) {
-        for (int y = 18; y < 32; ++y)
-            for (int x = 18; x < 32; ++x)
-                ASSERT_EQ(At(x, y), At(x + 40, y)) << when << " at " << x << "," << y;
-    };
+    DynamicWidget* cached = nullptr;
+    DynamicWidget* direct = nullptr;
+    StartCachedPair(4, cached, direct);
+    ASSERT_FALSE(HasFatalFailure());
     // The plain widgets sit deeper than the group's own objects: inside "dot".
     Patch* patches[2] = {};
     DrawScreen();
@@ -231,7 +236,7 @@ TEST_F(ObjectPixelsTest, ACachedObjectFollowsAPlainWidgetInsideIt)
     EXPECT_EQ(cached->CacheSettleCount(), 30) << "adding a plain widget is a change inside";
     DrawScreen();
     EXPECT_EQ(At(25, 25), kGreen);
-    same("added");
+    SameAsDirect("added");
 
     struct Change {
         const char* name;
@@ -254,11 +259,11 @@ TEST_F(ObjectPixelsTest, ACachedObjectFollowsAPlainWidgetInsideIt)
         EXPECT_EQ(cached->CacheSettleCount(), 30) << change.name;
         DrawScreen();
         EXPECT_EQ(At(change.x, change.y), change.colour) << change.name;
-        same(change.name);
+        SameAsDirect(change.name);
         for (int i = 0; i < 31; ++i)
             DrawScreen();
         EXPECT_EQ(At(change.x, change.y), change.colour) << change.name << ", refilled";
-        same(std::string(change.name) + ", refilled");
+        SameAsDirect(std::string(change.name) + ", refilled");
     }
 }
 
