@@ -149,10 +149,8 @@ void LogoBall::Draw(Graphics& graphics)
 
 LogoScreen::LogoScreen(int screenWidth, int screenHeight, std::function<void()> onEnd,
                        std::function<void(const std::string&)> playSound)
-    : Menu(nullptr, false, false), w_(screenWidth), h_(screenHeight), onEnd_(std::move(onEnd)),
-      playSound_(std::move(playSound))
+    : OpeningScreen(screenWidth, screenHeight, std::move(onEnd)), playSound_(std::move(playSound))
 {
-    Resize(0.0f, 0.0f, w_, h_);
     createdBy_ = tilvora::GetImage("createdby");
     trail_ = tilvora::GetImage("Trail");
     trademark_ = tilvora::GetImage("BrimkoTM");
@@ -169,7 +167,7 @@ void LogoScreen::UpdateFAll(ModalFlags& flags, double fraction)
 {
     // The screen looks at its letters and ball after they have moved.
     Menu::UpdateFAll(flags, fraction);
-    if (ended_ || IsPaused())
+    if (Ended() || IsPaused())
         return;
     for (int i = 0; i + 1 < kLetterCount; ++i) {
         if (!letters_[i]->settled)
@@ -201,7 +199,7 @@ void LogoScreen::UpdateFAll(ModalFlags& flags, double fraction)
 void LogoScreen::Update()
 {
     DynamicWidget::Update();
-    if (ended_)
+    if (Ended())
         return;
     if (updates_ >= kEndUpdates) {
         end();
@@ -215,16 +213,6 @@ void LogoScreen::MouseDown(float mouseX, float mouseY, int code)
     Menu::MouseDown(mouseX, mouseY, code);
     if (code == 1 || code == 2)
         end();
-}
-
-void LogoScreen::end()
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    Remove();
-    if (onEnd_)
-        onEnd_();
 }
 
 void LogoScreen::Draw(Graphics& graphics)

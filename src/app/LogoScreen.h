@@ -9,7 +9,7 @@
 // f x 0.1 to a falling velocity.
 #pragma once
 
-#include "script/Menu.h"
+#include "app/OpeningScreen.h"
 #include "widgets/PassiveWidget.h"
 
 #include <array>
@@ -66,7 +66,7 @@ public:
     std::function<void(const std::string&)> playSound;
 };
 
-class LogoScreen : public Menu {
+class LogoScreen : public OpeningScreen {
 public:
     static constexpr int kLetterCount = 5;
     static constexpr int kEndUpdates = 500;
@@ -84,14 +84,8 @@ public:
     LogoLetter& Letter(int index) { return *letters_[index]; }
     LogoBall* Ball() const { return ball_; }
     int Updates() const { return updates_; }
-    bool Ended() const { return ended_; }
 
 private:
-    void end();
-
-    int w_;
-    int h_;
-    std::function<void()> onEnd_;
     std::function<void(const std::string&)> playSound_;
     Image* createdBy_ = nullptr;
     Image* trail_ = nullptr;
@@ -99,7 +93,6 @@ private:
     std::array<LogoLetter*, kLetterCount> letters_{};
     LogoBall* ball_ = nullptr;
     int updates_ = 0;
-    bool ended_ = false;
 };
 
 }  // namespace tilvora

@@ -22,10 +22,8 @@ namespace tilvora {
 
 DistributorScreen::DistributorScreen(std::unique_ptr<Image> picture, int screenWidth, int screenHeight,
                                      std::function<void()> onEnd)
-    : Menu(nullptr, false, false), picture_(std::move(picture)), w_(screenWidth), h_(screenHeight),
-      onEnd_(std::move(onEnd))
+    : OpeningScreen(screenWidth, screenHeight, std::move(onEnd)), picture_(std::move(picture))
 {
-    Resize(0.0f, 0.0f, w_, h_);
     if (!picture_ || picture_->GetWidth() <= 0 || picture_->GetHeight() <= 0)
         return;
     const float imageWidth = static_cast<float>(picture_->GetWidth());
@@ -43,7 +41,7 @@ DistributorScreen::~DistributorScreen() = default;
 void DistributorScreen::Update()
 {
     DynamicWidget::Update();
-    if (ended_)
+    if (Ended())
         return;
     updates_ += 1;
     if (updates_ >= kShownUpdates)
@@ -55,16 +53,6 @@ void DistributorScreen::MouseDown(float mouseX, float mouseY, int code)
     Menu::MouseDown(mouseX, mouseY, code);
     if (updates_ > kClickableAfter)
         end();
-}
-
-void DistributorScreen::end()
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    Remove();
-    if (onEnd_)
-        onEnd_();
 }
 
 void DistributorScreen::Draw(Graphics& graphics)

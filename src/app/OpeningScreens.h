@@ -3,6 +3,7 @@
 // loading thread is done and then the play button.
 #pragma once
 
+#include "app/OpeningScreen.h"
 #include "script/Menu.h"
 
 #include <functional>
@@ -16,7 +17,7 @@ class GameApp;
 // One splash picture, fitted into the screen keeping its proportions and
 // centred, on white when it leaves part of the screen free. Continues after
 // 400 updates, or on a click after more than 100.
-class DistributorScreen : public Menu {
+class DistributorScreen : public OpeningScreen {
 public:
     static constexpr int kShownUpdates = 400;
     static constexpr int kClickableAfter = 100;
@@ -36,14 +37,8 @@ public:
     int Updates() const { return updates_; }
 
 private:
-    void end();
-
     std::unique_ptr<Image> picture_;
-    int w_;
-    int h_;
-    std::function<void()> onEnd_;
     int updates_ = 0;
-    bool ended_ = false;
 };
 
 // The loading screen shown while the game loads: a menu over a background.
